@@ -1,0 +1,1 @@
+// Placeholder for a layer with no sources yet.
