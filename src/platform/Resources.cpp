@@ -1,0 +1,77 @@
+#include "platform/Resources.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/Log.h"
+
+namespace {
+std::filesystem::path& Root() {
+    static std::filesystem::path root = "content";
+    return root;
+}
+}  // namespace
+
+void Resources::SetContentRoot(const std::filesystem::path& root) { Root() = root; }
+const std::filesystem::path& Resources::ContentRoot() { return Root(); }
+
+std::optional<std::string> Resources::CheckPath(std::string_view p) {
+    if (p.empty()) return "the path is empty";
+    if (p.find('\0') != std::string_view::npos) return "the path holds a NUL character";
+    if (p.front() == '/' || p.front() == '\\') return "the path is absolute";
+    if (p.find('\\') != std::string_view::npos) return "the path holds a backslash";
+    if (p.size() >= 2 && p[1] == ':') return "the path names a drive";
+    std::size_t start = 0;
+    while (start <= p.size()) {
+        std::size_t end = p.find('/', start);
+        if (end == std::string_view::npos) end = p.size();
+        std::string_view part = p.substr(start, end - start);
+        if (part == "..") return "the path climbs out of the content root";
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> Resources::Resolve(std::string_view resourcePath, std::string_view suffix) {
+    if (auto why = CheckPath(resourcePath)) {
+        Log::Error("resource path \"" + std::string(resourcePath) + "\" refused: " + *why);
+        return std::nullopt;
+    }
+    std::string rel(resourcePath);
+    rel += suffix;
+    return Root() / rel;
+}
+
+bool Resources::Exists(std::string_view resourcePath, std::string_view suffix) {
+    if (CheckPath(resourcePath)) return false;
+    std::error_code ec;
+    std::string rel(resourcePath);
+    rel += suffix;
+    return std::filesystem::is_regular_file(Root() / rel, ec);
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view resourcePath) {
+    auto file = Resolve(resourcePath);
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+        Log::Error("resource \"" + std::string(resourcePath) + "\" cannot be read: " + file->string());
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view resourcePath, std::string_view suffix) {
+    auto file = Resolve(resourcePath, suffix);
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+        Log::Error("resource \"" + std::string(resourcePath) + std::string(suffix) +
+                   "\" cannot be read: " + file->string());
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
