@@ -1,0 +1,250 @@
+#include "platform/PreferenceStore.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
+
+namespace {
+using json = nlohmann::json;
+
+std::string Quoted(const std::string& s) {
+    std::string out = "\"";
+    out += s;
+    out += '"';
+    return out;
+}
+
+// The file's bytes; nullopt with `error` set when it cannot be read, and
+// nullopt with `error` empty when it (or its folder) does not exist.
+std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::string& error) {
+    error.clear();
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// "an array", "a string", "null": for messages that name what was found.
+std::string KindOf(const json& value) {
+    if (value.is_null()) return "null";
+    std::string type = value.type_name();
+    return (type[0] == 'a' || type[0] == 'o' ? "an " : "a ") + type;
+}
+
+// Why `value` is not a 32-bit integer, or empty when it is one.
+std::string ValueFault(const json& value) {
+    if (value.is_number_integer()) {
+        bool inRange = value.is_number_unsigned()
+                           ? value.get<std::uint64_t>() <= INT_MAX
+                           : value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
+        return inRange ? std::string() : "is " + value.dump() + ", outside the 32-bit integer range";
+    }
+    if (value.is_number_float()) {
+        // Numbers too long for 64 bits arrive here as floating point.
+        double d = value.get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) > INT_MAX)
+            return "is " + value.dump() + ", outside the 32-bit integer range";
+        return "is " + value.dump() + ", not an integer";
+    }
+    return "is " + KindOf(value) + ", not an integer";
+}
+
+std::string Timestamp() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+std::filesystem::path FreeAsideName(const std::filesystem::path& file) {
+    const std::string base = file.string() + ".corrupt-" + Timestamp();
+    std::filesystem::path candidate = base;
+    for (int n = 2;; ++n) {
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) return candidate;
+        candidate = base + "-" + std::to_string(n);
+    }
+}
+
+std::optional<std::filesystem::path> AbsoluteFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    std::filesystem::path p(value);
+    if (!p.is_absolute()) return std::nullopt;
+    return p;
+}
+
+std::filesystem::path AccountHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return {};
+}
+
+PreferenceStore*& CurrentSlot() {
+    static PreferenceStore* current = nullptr;
+    return current;
+}
+}  // namespace
+
+PreferenceStore::PreferenceStore() = default;
+
+PreferenceStore::PreferenceStore(std::filesystem::path file) : m_file(std::move(file)) { Load(); }
+
+std::filesystem::path PreferenceStore::DefaultPath() {
+    const std::filesystem::path inData = std::filesystem::path("hopbeat") / "prefs.json";
+    if (auto xdg = AbsoluteFromEnvironment("XDG_DATA_HOME")) return *xdg / inData;
+    std::filesystem::path home;
+    if (auto env = AbsoluteFromEnvironment("HOME"))
+        home = *env;
+    else
+        home = AccountHome();
+    // With no home at all the file lands under the working folder.
+    return home / ".local" / "share" / inData;
+}
+
+PreferenceStore& PreferenceStore::Current() {
+    static PreferenceStore inMemory;
+    PreferenceStore* current = CurrentSlot();
+    return current ? *current : inMemory;
+}
+
+PreferenceStore* PreferenceStore::SetCurrent(PreferenceStore* store) {
+    PreferenceStore* before = CurrentSlot();
+    CurrentSlot() = store;
+    return before;
+}
+
+int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
+    auto it = m_values.find(key);
+    return it == m_values.end() ? defaultValue : it->second;
+}
+
+void PreferenceStore::SetInt(const std::string& key, int value) {
+    auto [it, added] = m_values.try_emplace(key, value);
+    if (!added) {
+        if (it->second == value && !m_dirty) return;
+        it->second = value;
+    }
+    m_dirty = true;
+    Save();
+}
+
+bool PreferenceStore::HasKey(const std::string& key) const { return m_values.count(key) > 0; }
+
+void PreferenceStore::DeleteKey(const std::string& key) {
+    if (m_values.erase(key) == 0 && !m_dirty) return;
+    m_dirty = true;
+    Save();
+}
+
+bool PreferenceStore::Save() {
+    if (m_file.empty()) m_dirty = false;
+    if (!m_dirty) return true;
+    if (m_writeBlocked) return false;
+    // Keys are meant to be UTF-8; a stray byte is replaced rather than thrown over.
+    std::string bytes = json(m_values).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    if (auto error = AtomicFile::Write(m_file, bytes)) {
+        if (m_reportedFailures.insert(*error).second)
+            Log::Warning("Could not save preferences to " + Quoted(m_file.string()) + ": " + *error +
+                         "; the values are kept in memory");
+        return false;
+    }
+    m_reportedFailures.clear();
+    m_dirty = false;
+    return true;
+}
+
+void PreferenceStore::Load() {
+    std::string readError;
+    std::optional<std::string> text = ReadWhole(m_file, readError);
+    if (!text) {
+        if (!readError.empty()) KeepAside("cannot be read (" + readError + ")");
+        return;
+    }
+    json document;
+    try {
+        document = json::parse(*text);
+    } catch (const json::parse_error& e) {
+        // what() starts with a bracketed exception id that tells a player nothing.
+        std::string what = e.what();
+        auto close = what.find("] ");
+        KeepAside("is not valid JSON (" + (close == std::string::npos ? what : what.substr(close + 2)) + ")");
+        return;
+    }
+    if (!document.is_object()) {
+        KeepAside("holds " + KindOf(document) + ", not an object");
+        return;
+    }
+    std::vector<std::string> faults;
+    for (auto& [key, value] : document.items()) {
+        std::string fault = ValueFault(value);
+        if (fault.empty())
+            m_values[key] = value.get<int>();
+        else
+            faults.push_back(Quoted(key) + " " + fault);
+    }
+    if (faults.empty()) return;
+    constexpr std::size_t kListed = 5;
+    std::string list;
+    for (std::size_t i = 0; i < faults.size() && i < kListed; ++i) list += (i ? "; " : "") + faults[i];
+    if (faults.size() > kListed) list += "; and " + std::to_string(faults.size() - kListed) + " more";
+    KeepAside("has bad values: " + list);
+    // The kept values are no longer on disk under the file's own name.
+    if (!m_values.empty()) {
+        m_dirty = true;
+        Save();
+    }
+}
+
+void PreferenceStore::KeepAside(const std::string& fault) {
+    const std::string head = "Preferences file " + Quoted(m_file.string()) + " " + fault;
+    const std::string start = m_values.empty() ? "starting from defaults"
+                                               : "keeping its " + std::to_string(m_values.size()) + " valid values";
+    std::filesystem::path aside = FreeAsideName(m_file);
+    std::error_code ec;
+    std::filesystem::rename(m_file, aside, ec);
+    if (ec) {
+        m_writeBlocked = true;
+        Log::Warning(head + "; it could not be kept aside (" + ec.message() + "), so it is left untouched and " +
+                     start + " without saving");
+        return;
+    }
+    Log::Warning(head + "; kept it aside as " + Quoted(aside.string()) + "; " + start);
+}

@@ -1,0 +1,71 @@
+// The player's progress: 32-bit integers by text key, kept in one JSON file
+// per user ({"CurrentLevelNum": 3, ...}).
+//
+// When values reach disk: every SetInt or DeleteKey that changes something
+// writes the whole file at once, atomically (AtomicFile), so progress survives
+// a crash at any moment. A write that changes nothing is skipped, which keeps
+// the cost to the few real changes a level makes. Save() retries a write that
+// failed; after a failure the values stay in memory and are written by the
+// next successful save.
+//
+// A broken file (unreadable, bad JSON, not an object, a value that is not a
+// 32-bit integer) is reported in one warning naming the file and the fault and
+// is renamed aside to "<file>.corrupt-<date>-<time>", so nothing of the
+// player's is destroyed. If the file still is an object, its valid entries are
+// kept and only the bad ones dropped; otherwise the store starts empty.
+//
+// Main thread only.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+class PreferenceStore {
+public:
+    // Keeps its values in memory only; nothing reaches disk.
+    PreferenceStore();
+    // Opens the store kept in `file`. A missing file (and folder) is an empty
+    // store; both are created on the first write.
+    explicit PreferenceStore(std::filesystem::path file);
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // "$XDG_DATA_HOME/hopbeat/prefs.json", else "$HOME/.local/share/hopbeat/prefs.json"
+    // (the home folder of the user's account when HOME is unset). Only
+    // absolute folders are taken from the environment, as XDG asks.
+    static std::filesystem::path DefaultPath();
+
+    // The store the game uses, set at start-up. Until one is set (and after
+    // SetCurrent(nullptr)) this is a process-wide in-memory store, so code under
+    // test never touches the player's real file.
+    static PreferenceStore& Current();
+    // Makes `store` current (not owned; it must outlive its use) and returns
+    // the one set before, or null.
+    static PreferenceStore* SetCurrent(PreferenceStore* store);
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    void SetInt(const std::string& key, int value);
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+
+    // Writes any change not yet on disk. True when disk and memory agree.
+    bool Save();
+
+    // The file, or empty for an in-memory store.
+    const std::filesystem::path& File() const { return m_file; }
+
+private:
+    void Load();
+    void KeepAside(const std::string& fault);
+
+    std::filesystem::path m_file;
+    std::map<std::string, int> m_values;
+    bool m_dirty = false;
+    // Set when a broken file could not be moved aside: overwriting it would
+    // destroy the player's data, so this session does not write.
+    bool m_writeBlocked = false;
+    // Failures already warned about since the last successful write.
+    std::set<std::string> m_reportedFailures;
+};
