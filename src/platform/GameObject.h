@@ -1,0 +1,163 @@
+// A scene object: name, active flag, physics layer, transform, components.
+// Owned by the World; parent/child links are kept consistent by the World, which
+// destroys a subtree together.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+class Component;
+class World;
+
+// Scene handle of objects that survive scene loads.
+constexpr int kSurvivorScene = -1;
+
+class GameObject final : public Object {
+public:
+    GameObject(World& world, std::string name);
+    ~GameObject() override;
+
+    World& world() const { return *m_world; }
+
+    // --- identity and flags
+    const std::string& name() const { return m_name; }
+    void SetName(std::string n) { m_name = std::move(n); }
+    int layer() const { return m_layer; }
+    void SetLayer(int layer) { m_layer = layer; }
+    bool activeSelf() const { return m_activeSelf; }
+    bool activeInHierarchy() const;
+    // Runs enable/disable (and first-time awake) on the subtree's components.
+    void SetActive(bool active);
+    // The scene this object belongs to: its root's.
+    int scene() const;
+
+    // --- hierarchy
+    GameObject* parent() const { return m_parent; }
+    const std::vector<GameObject*>& children() const { return m_children; }
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    GameObject* GetChild(int index) const;
+    // Keeps the world pose when `worldPositionStays`, else keeps the local pose.
+    void SetParent(GameObject* newParent, bool worldPositionStays = true);
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    // Direct child by name, or a descendant by slash path ("direction/forward").
+    GameObject* Find(std::string_view path) const;
+    GameObject* FindChild(std::string_view name) const;
+    GameObject* root();
+    bool IsChildOf(const GameObject* ancestor) const;
+
+    // --- transform (local)
+    Vec3 localPosition() const { return m_localPosition; }
+    Quat localRotation() const { return m_localRotation; }
+    Vec3 localScale() const { return m_localScale; }
+    Vec3 localEulerAngles() const { return m_localRotation.EulerAngles(); }
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(Quat q);
+    void SetLocalScale(Vec3 s);
+    void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
+
+    // --- transform (world)
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat q);
+    void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+    const Mat4& localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+    Vec3 TransformPoint(Vec3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+    Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
+    Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(Vec3 d) const { return rotation().Inverse() * d; }
+    Vec3 forward() const { return rotation() * Vec3::Forward(); }
+    Vec3 up() const { return rotation() * Vec3::Up(); }
+    Vec3 right() const { return rotation() * Vec3::Right(); }
+    void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+    void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
+    // Increases whenever this object's world pose may have changed.
+    unsigned transformVersion() const { return m_transformVersion; }
+
+    // --- components
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+    // Adds an already-made component (the scene loader's path).
+    Component& Attach(std::unique_ptr<Component> c);
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Depth-first, this object first, children in order.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (GameObject* ch : m_children)
+            if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* g = this; g; g = g->m_parent)
+            if (auto* t = g->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+private:
+    friend class World;
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (GameObject* ch : m_children) ch->CollectInChildren<T>(out, includeInactive);
+    }
+    void MarkTransformChanged();
+    void PropagateActive(bool wasActive);
+
+    World* m_world;
+    std::string m_name;
+    bool m_activeSelf = true;
+    int m_layer = 0;
+    int m_scene = 0;
+    GameObject* m_parent = nullptr;
+    std::vector<GameObject*> m_children;
+    std::vector<std::unique_ptr<Component>> m_components;
+
+    Vec3 m_localPosition;
+    Quat m_localRotation;
+    Vec3 m_localScale = Vec3::One();
+    mutable Mat4 m_worldMatrix;
+    mutable bool m_worldDirty = true;
+    unsigned m_transformVersion = 0;
+};

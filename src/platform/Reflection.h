@@ -1,0 +1,290 @@
+// The one reflection scheme: a per-type table of members (name, declared type,
+// accessor). Scene files, templates, object copies, the binary object
+// serializer and the authoring dump all walk these tables.
+//
+//   struct Data { float height = 1; static const TypeDesc& Reflect(); };
+//   const TypeDesc& Data::Reflect() {
+//       static const TypeDesc d = MakeRecord<Data>("Data", {HB_FIELD(Data, height)});
+//       return d;
+//   }
+//   enum class Mood { Calm, Busy };
+//   HB_REFLECT_ENUM(Mood, {"Calm", 0}, {"Busy", 1});   // in a header
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+class Component;
+
+enum class Kind : std::uint8_t {
+    Bool,
+    Int32,
+    Int64,
+    UInt8,
+    Float,
+    Double,
+    String,
+    Enum,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Color,
+    Color8,
+    Box3,
+    Rect,
+    Mat4,
+    List,      // std::vector<item>
+    Optional,  // std::optional<item>: absent vs present
+    Record,    // a plain record or a component
+    ObjectRef,     // Ref<GameObject>
+    ComponentRef,  // Ref<SomeComponent>
+};
+
+struct TypeDesc;
+
+struct FieldDesc {
+    std::string name;
+    const TypeDesc* type;
+    void* (*address)(void* owner);
+};
+
+struct TypeDesc {
+    TypeDesc(Kind k, std::string n) : kind(k), name(std::move(n)) {}
+    Kind kind;
+    std::string name;
+
+    // Enum: enumerators and the value's int access.
+    std::vector<std::pair<std::string, std::int32_t>> enumerators;
+    std::int32_t (*getEnum)(const void*) = nullptr;
+    void (*setEnum)(void*, std::int32_t) = nullptr;
+
+    // List and Optional: the item type and container operations.
+    const TypeDesc* item = nullptr;
+    std::size_t (*size)(const void*) = nullptr;
+    void (*resize)(void*, std::size_t) = nullptr;
+    void* (*at)(void*, std::size_t) = nullptr;  // Optional: the held value
+    bool (*has)(const void*) = nullptr;
+    void* (*emplace)(void*) = nullptr;
+    void (*reset)(void*) = nullptr;
+
+    // Record: own fields, then the base record's (reached through toBase).
+    std::vector<FieldDesc> fields;
+    const TypeDesc* base = nullptr;
+    void* (*toBase)(void*) = nullptr;
+    // Components: factory and the cast from Component* to this record.
+    std::unique_ptr<Component> (*create)() = nullptr;
+    void* (*fromComponent)(Component*) = nullptr;
+    // Plain records: a fresh default value, copy and size.
+    std::shared_ptr<void> (*makeDefault)() = nullptr;
+    void (*copy)(void* dst, const void* src) = nullptr;
+
+    // References: what the field may point at, and its accessors.
+    bool (*accepts)(Object*) = nullptr;
+    void (*assign)(void*, Object*) = nullptr;
+    Object* (*get)(const void*) = nullptr;
+    // For ComponentRef: picks the matching component on an object.
+    Object* (*pickOn)(GameObject*) = nullptr;
+
+    // Every field including inherited ones, base first, with the owner pointer
+    // adjusted for the base.
+    void ForEachField(void* owner, const std::function<void(const FieldDesc&, void*)>& fn) const;
+    const FieldDesc* FindField(const std::string& fieldName, void* owner, void** fieldOwner) const;
+    const char* EnumName(std::int32_t value) const;
+    std::optional<std::int32_t> EnumValue(const std::string& enumeratorName) const;
+    bool IsA(const TypeDesc& other) const;
+};
+
+template <class T>
+const TypeDesc& TypeOf();
+
+namespace reflect_detail {
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {
+    using item = T;
+};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {
+    using item = T;
+};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using item = T;
+};
+template <class T>
+concept HasReflect = requires {
+    { T::Reflect() } -> std::same_as<const TypeDesc&>;
+};
+template <class T>
+concept HasEnumReflect = std::is_enum_v<T> && requires(T* p) {
+    { ReflectEnum(p) } -> std::same_as<const TypeDesc&>;
+};
+
+const TypeDesc& Builtin(Kind k);
+
+template <class T>
+const TypeDesc& ListOf() {
+    using I = typename IsVector<T>::item;
+    static const TypeDesc d = [] {
+        TypeDesc t{Kind::List, "List<" + TypeOf<I>().name + ">"};
+        t.item = &TypeOf<I>();
+        t.size = [](const void* p) { return static_cast<const T*>(p)->size(); };
+        t.resize = [](void* p, std::size_t n) { static_cast<T*>(p)->resize(n); };
+        t.at = [](void* p, std::size_t i) -> void* { return &(*static_cast<T*>(p))[i]; };
+        return t;
+    }();
+    return d;
+}
+template <class T>
+const TypeDesc& OptionalOf() {
+    using I = typename IsOptional<T>::item;
+    static const TypeDesc d = [] {
+        TypeDesc t{Kind::Optional, TypeOf<I>().name + "?"};
+        t.item = &TypeOf<I>();
+        t.has = [](const void* p) { return static_cast<const T*>(p)->has_value(); };
+        t.emplace = [](void* p) -> void* { return &static_cast<T*>(p)->emplace(); };
+        t.reset = [](void* p) { static_cast<T*>(p)->reset(); };
+        t.at = [](void* p, std::size_t) -> void* { return &**static_cast<T*>(p); };
+        return t;
+    }();
+    return d;
+}
+template <class T>
+const TypeDesc& RefOf() {
+    using I = typename IsRef<T>::item;
+    static const TypeDesc d = [] {
+        constexpr bool isObject = std::is_same_v<I, GameObject>;
+        TypeDesc t{isObject ? Kind::ObjectRef : Kind::ComponentRef, isObject ? "GameObject" : "Component"};
+        t.accepts = [](Object* o) { return o == nullptr || dynamic_cast<I*>(o) != nullptr; };
+        t.assign = [](void* p, Object* o) { static_cast<T*>(p)->Reset(dynamic_cast<I*>(o)); };
+        t.get = [](const void* p) -> Object* { return static_cast<const T*>(p)->Get(); };
+        if constexpr (!isObject)
+            t.pickOn = [](GameObject* g) -> Object* { return g ? g->template GetComponent<I>() : nullptr; };
+        return t;
+    }();
+    return d;
+}
+}  // namespace reflect_detail
+
+template <class T>
+const TypeDesc& TypeOf() {
+    using namespace reflect_detail;
+    if constexpr (std::is_same_v<T, bool>) return Builtin(Kind::Bool);
+    else if constexpr (std::is_same_v<T, std::int32_t>) return Builtin(Kind::Int32);
+    else if constexpr (std::is_same_v<T, std::int64_t>) return Builtin(Kind::Int64);
+    else if constexpr (std::is_same_v<T, std::uint8_t>) return Builtin(Kind::UInt8);
+    else if constexpr (std::is_same_v<T, float>) return Builtin(Kind::Float);
+    else if constexpr (std::is_same_v<T, double>) return Builtin(Kind::Double);
+    else if constexpr (std::is_same_v<T, std::string>) return Builtin(Kind::String);
+    else if constexpr (std::is_same_v<T, Vec2>) return Builtin(Kind::Vec2);
+    else if constexpr (std::is_same_v<T, Vec3>) return Builtin(Kind::Vec3);
+    else if constexpr (std::is_same_v<T, Vec4>) return Builtin(Kind::Vec4);
+    else if constexpr (std::is_same_v<T, Quat>) return Builtin(Kind::Quat);
+    else if constexpr (std::is_same_v<T, Color>) return Builtin(Kind::Color);
+    else if constexpr (std::is_same_v<T, Color8>) return Builtin(Kind::Color8);
+    else if constexpr (std::is_same_v<T, Box3>) return Builtin(Kind::Box3);
+    else if constexpr (std::is_same_v<T, Rect>) return Builtin(Kind::Rect);
+    else if constexpr (std::is_same_v<T, Mat4>) return Builtin(Kind::Mat4);
+    else if constexpr (IsVector<T>::value) return ListOf<T>();
+    else if constexpr (IsOptional<T>::value) return OptionalOf<T>();
+    else if constexpr (IsRef<T>::value) return RefOf<T>();
+    else if constexpr (HasEnumReflect<T>) return ReflectEnum(static_cast<T*>(nullptr));
+    else if constexpr (HasReflect<T>) return T::Reflect();
+    else static_assert(sizeof(T) == 0, "type has no reflection record");
+}
+
+template <class T, auto M>
+void* FieldAddress(void* owner) {
+    return &(static_cast<T*>(owner)->*M);
+}
+
+template <class T, auto M>
+FieldDesc MakeField(const char* name) {
+    using F = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
+    return FieldDesc{name, &TypeOf<F>(), &FieldAddress<T, M>};
+}
+#define HB_FIELD(T, member) MakeField<T, &T::member>(#member)
+
+template <class T>
+TypeDesc MakeRecord(const char* name, std::vector<FieldDesc> fields) {
+    TypeDesc t{Kind::Record, name};
+    t.fields = std::move(fields);
+    if constexpr (std::is_default_constructible_v<T> && std::is_copy_assignable_v<T>) {
+        t.makeDefault = [] { return std::shared_ptr<void>(std::make_shared<T>()); };
+        t.copy = [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); };
+    }
+    return t;
+}
+
+// A component record; `Base` is the registered base component (or Component).
+template <class T, class Base>
+TypeDesc MakeComponentRecord(const char* name, std::vector<FieldDesc> fields) {
+    TypeDesc t{Kind::Record, name};
+    t.fields = std::move(fields);
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        t.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+    t.fromComponent = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+    if constexpr (!std::is_same_v<Base, Component>) {
+        t.base = &Base::Reflect();
+        t.toBase = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
+    }
+    return t;
+}
+
+template <class E>
+TypeDesc MakeEnum(const char* name, std::vector<std::pair<std::string, std::int32_t>> values) {
+    static_assert(sizeof(E) == 4, "stored enumerations are 32-bit");
+    TypeDesc t{Kind::Enum, name};
+    t.enumerators = std::move(values);
+    t.getEnum = [](const void* p) { return static_cast<std::int32_t>(*static_cast<const E*>(p)); };
+    t.setEnum = [](void* p, std::int32_t v) { *static_cast<E*>(p) = static_cast<E>(v); };
+    return t;
+}
+
+// Declares an enumeration's record; use at namespace scope next to the enum
+// (nested enums too: ADL finds it through the enclosing namespace).
+#define HB_REFLECT_ENUM(E, ...)                                         \
+    inline const TypeDesc& ReflectEnum(E*) {                            \
+        static const TypeDesc d = MakeEnum<E>(#E, {__VA_ARGS__});       \
+        return d;                                                       \
+    }
+
+// Registry of component types by name, for scene files.
+class ComponentRegistry {
+public:
+    static bool Add(const TypeDesc& (*reflect)());
+    static const TypeDesc* Find(const std::string& name);
+    static std::vector<const TypeDesc*> All();
+};
+
+// Inside a component class: `HB_COMPONENT(MyComponent)`.
+#define HB_COMPONENT(T)                                             \
+public:                                                             \
+    static const TypeDesc& Reflect();                               \
+    const TypeDesc* Type() const override { return &Reflect(); }   \
+                                                                    \
+private:
+
+// In the component's .cpp: the record and its registration by name.
+#define HB_REGISTER_COMPONENT(T, Base, ...)                                                 \
+    const TypeDesc& T::Reflect() {                                                          \
+        static const TypeDesc d = MakeComponentRecord<T, Base>(#T, {__VA_ARGS__});          \
+        return d;                                                                           \
+    }                                                                                       \
+    [[maybe_unused]] static const bool hb_registered_##T = ComponentRegistry::Add(&T::Reflect);

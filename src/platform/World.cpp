@@ -1,0 +1,394 @@
+#include "platform/World.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/UIEventSystem.h"
+
+namespace {
+World*& CurrentSlot() {
+    static World* current = nullptr;
+    return current;
+}
+}  // namespace
+
+World::World()
+    : m_scenes(std::make_unique<SceneManager>(*this)),
+      m_physics(std::make_unique<Physics>(*this)),
+      m_ui(std::make_unique<UIEventSystem>(*this)) {
+    m_previous = CurrentSlot();
+    CurrentSlot() = this;
+}
+
+World::~World() {
+    // Tear down without running game hooks: the process or test is ending.
+    for (auto& e : m_routines) e.handle.destroy();
+    m_routines.clear();
+    m_componentList.clear();
+    m_unstarted.clear();
+    m_objectList.clear();
+    m_objects.clear();
+    if (CurrentSlot() == this) CurrentSlot() = m_previous;
+}
+
+World* World::Current() { return CurrentSlot(); }
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    auto g = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *g;
+    ref.m_scene = m_scenes->activeSceneHandle();
+    m_objects.push_back(std::move(g));
+    m_objectList.push_back(&ref);
+    if (parent) ref.SetParent(parent, false);
+    return ref;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+    std::vector<GameObject*> out;
+    for (GameObject* g : m_objectList)
+        if (!g->parent()) out.push_back(g);
+    return out;
+}
+
+GameObject* World::Find(std::string_view path) const {
+    std::size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (GameObject* g : m_objectList) {
+        if (g->parent() || g->name() != head) continue;
+        if (slash == std::string_view::npos) return g;
+        if (GameObject* f = g->Find(path.substr(slash + 1))) return f;
+    }
+    return nullptr;
+}
+
+void World::DontDestroyOnLoad(GameObject& object) { object.root()->m_scene = kSurvivorScene; }
+
+void World::Destroy(Object* object) {
+    if (!object || object->m_destroyPending) return;
+    if (auto* g = dynamic_cast<GameObject*>(object)) {
+        std::function<void(GameObject*)> mark = [&](GameObject* o) {
+            o->m_destroyPending = true;
+            for (auto& c : o->m_components) c->m_destroyPending = true;
+            for (GameObject* ch : o->m_children) mark(ch);
+        };
+        mark(g);
+    } else {
+        object->m_destroyPending = true;
+    }
+    m_destroyQueue.push_back(object);
+}
+
+void World::DestroyImmediate(GameObject* object) {
+    if (object) DestroyNow(object);
+}
+
+void World::RegisterComponent(Component& c) {
+    m_componentList.push_back(&c);
+    if (!awakeDeferred() && c.gameObject().activeInHierarchy()) {
+        c.m_awoken = true;
+        c.Awake();
+        if (c.m_enabled && !c.m_destroyPending) {
+            c.m_enabledCalled = true;
+            c.OnEnable();
+        }
+        m_unstarted.push_back(&c);
+    }
+}
+
+void World::UnregisterComponent(Component& c) {
+    m_componentList.erase(std::remove(m_componentList.begin(), m_componentList.end(), &c), m_componentList.end());
+    m_unstarted.erase(std::remove(m_unstarted.begin(), m_unstarted.end(), &c), m_unstarted.end());
+}
+
+void World::RunAwake(GameObject& root) {
+    if (!root.activeInHierarchy()) return;
+    // Awake and OnEnable in tree order, parent first; a hook may add objects,
+    // so walk a snapshot of each level.
+    std::vector<Component*> comps(root.m_components.size());
+    std::transform(root.m_components.begin(), root.m_components.end(), comps.begin(),
+                   [](auto& p) { return p.get(); });
+    for (Component* c : comps) {
+        if (c->m_awoken || c->m_destroyPending) continue;
+        c->m_awoken = true;
+        c->Awake();
+        if (c->m_enabled && !c->m_enabledCalled && c->gameObject().activeInHierarchy()) {
+            c->m_enabledCalled = true;
+            c->OnEnable();
+        }
+        m_unstarted.push_back(c);
+    }
+    std::vector<GameObject*> kids = root.m_children;
+    for (GameObject* ch : kids) RunAwake(*ch);
+}
+
+void World::NotifyActiveChanged(GameObject& root, bool nowActive) {
+    if (awakeDeferred()) return;
+    if (nowActive) {
+        std::function<void(GameObject&)> enable = [&](GameObject& g) {
+            if (!g.m_activeSelf) return;
+            for (auto& c : g.m_components) {
+                if (!c->m_awoken) {
+                    c->m_awoken = true;
+                    c->Awake();
+                    m_unstarted.push_back(c.get());
+                }
+                if (c->m_enabled && !c->m_enabledCalled) {
+                    c->m_enabledCalled = true;
+                    c->OnEnable();
+                }
+            }
+            std::vector<GameObject*> kids = g.m_children;
+            for (GameObject* ch : kids) enable(*ch);
+        };
+        enable(root);
+    } else {
+        std::function<void(GameObject&)> disable = [&](GameObject& g) {
+            for (auto& c : g.m_components)
+                if (c->m_enabledCalled) {
+                    c->m_enabledCalled = false;
+                    c->OnDisable();
+                }
+            std::vector<GameObject*> kids = g.m_children;
+            for (GameObject* ch : kids)
+                if (ch->m_activeSelf) disable(*ch);
+        };
+        disable(root);
+    }
+}
+
+void World::NotifyEnabledChanged(Component& c, bool nowActive) {
+    if (awakeDeferred() || !c.m_awoken) return;
+    if (nowActive && !c.m_enabledCalled) {
+        c.m_enabledCalled = true;
+        c.OnEnable();
+    } else if (!nowActive && c.m_enabledCalled) {
+        c.m_enabledCalled = false;
+        c.OnDisable();
+    }
+}
+
+void World::AddRoutine(Component& owner, Routine::Handle h) {
+    h.resume();
+    if (h.promise().error) {
+        auto err = h.promise().error;
+        h.destroy();
+        std::rethrow_exception(err);
+    }
+    if (h.done()) {
+        h.destroy();
+        return;
+    }
+    m_routines.push_back({Ref<Component>(owner), &owner, h});
+}
+
+void World::StopRoutines(Component& owner) {
+    for (auto it = m_routines.begin(); it != m_routines.end();) {
+        if (it->ownerRaw == &owner) {
+            it->handle.destroy();
+            it = m_routines.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void World::PhaseStart() {
+    std::vector<Component*> pending;
+    pending.swap(m_unstarted);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Component* c = pending[i];
+        if (c->m_started) continue;
+        if (c->m_destroyPending) continue;
+        if (!c->isActiveAndEnabled()) {
+            m_unstarted.push_back(c);  // starts once it is active and enabled
+            continue;
+        }
+        c->m_started = true;
+        c->Start();
+    }
+}
+
+void World::PhaseRoutines() {
+    // Time for these is compared with a small tolerance so that a wait of
+    // exactly N frames' worth of seconds ends on that frame.
+    constexpr double kSlack = 1e-9;
+    std::vector<Routine::Handle> due;
+    for (auto& e : m_routines) {
+        auto& p = e.handle.promise();
+        bool ready = p.nextFrame ? m_time.frameCount > static_cast<long long>(p.wakeTime)
+                                 : (p.realTime ? m_time.unscaledTime + kSlack >= p.wakeTime
+                                               : m_time.time + kSlack >= p.wakeTime);
+        if (ready && e.owner && !e.ownerRaw->m_destroyPending) due.push_back(e.handle);
+    }
+    for (Routine::Handle h : due) {
+        auto it = std::find_if(m_routines.begin(), m_routines.end(), [&](auto& e) { return e.handle == h; });
+        if (it == m_routines.end()) continue;  // stopped by an earlier routine
+        if (it->ownerRaw->m_destroyPending) continue;
+        h.promise().nextFrame = false;
+        h.resume();
+        auto err = h.promise().error;
+        if (h.done() || err) {
+            it = std::find_if(m_routines.begin(), m_routines.end(), [&](auto& e) { return e.handle == h; });
+            if (it != m_routines.end()) m_routines.erase(it);
+            h.destroy();
+            if (err) std::rethrow_exception(err);
+        }
+    }
+}
+
+void World::Step(double unscaledDt) {
+    auto phase = [&](const char* name) {
+        if (onPhase) onPhase(name);
+    };
+    m_time.unscaledDeltaTime = static_cast<float>(unscaledDt);
+    m_time.deltaTime = static_cast<float>(unscaledDt * m_time.timeScale);
+    m_time.time += unscaledDt * m_time.timeScale;
+    m_time.unscaledTime += unscaledDt;
+    phase("time");
+
+    m_ui->ProcessInput();
+    phase("input");
+
+    PhaseStart();
+    phase("start");
+
+    m_physics->Step();
+    phase("physics");
+
+    std::vector<Component*> snapshot = m_componentList;
+    for (Component* c : snapshot)
+        if (c->m_started && !c->m_destroyPending && c->isActiveAndEnabled()) c->Update();
+    phase("update");
+
+    PhaseRoutines();
+    phase("routines");
+
+    snapshot = m_componentList;
+    for (Component* c : snapshot)
+        if (c->m_started && !c->m_destroyPending && c->isActiveAndEnabled()) c->LateUpdate();
+    phase("lateupdate");
+
+    if (onRender) onRender(*this);
+    phase("render");
+
+    FlushDestroyed();
+    m_scenes->ActivatePending();
+    FlushDestroyed();
+    phase("end");
+
+    ++m_time.frameCount;
+    m_input.BeginFrame();
+}
+
+void World::DetachComponent(Component* c) {
+    if (c->m_enabledCalled) {
+        c->m_enabledCalled = false;
+        c->OnDisable();
+    }
+    if (c->m_awoken) c->OnDestroy();
+    StopRoutines(*c);
+    UnregisterComponent(*c);
+}
+
+void World::DestroyNow(GameObject* g) {
+    // Children first so that a parent's OnDestroy still sees its own state.
+    std::vector<GameObject*> kids = g->m_children;
+    for (GameObject* ch : kids) DestroyNow(ch);
+    for (auto& c : g->m_components) DetachComponent(c.get());
+    g->m_components.clear();
+    if (g->m_parent) {
+        auto& sib = g->m_parent->m_children;
+        sib.erase(std::remove(sib.begin(), sib.end(), g), sib.end());
+        g->m_parent = nullptr;
+    }
+    m_objectList.erase(std::remove(m_objectList.begin(), m_objectList.end(), g), m_objectList.end());
+    auto it = std::find_if(m_objects.begin(), m_objects.end(), [&](auto& p) { return p.get() == g; });
+    if (it != m_objects.end()) m_objects.erase(it);
+}
+
+void World::FlushDestroyed() {
+    while (!m_destroyQueue.empty()) {
+        std::vector<Object*> queue;
+        queue.swap(m_destroyQueue);
+        // A queued object may already be gone with an ancestor; check by lifeline.
+        std::vector<std::shared_ptr<Lifeline>> lives;
+        for (Object* o : queue) lives.push_back(o->lifeline());
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            if (!lives[i]->object) continue;
+            Object* o = queue[i];
+            if (auto* g = dynamic_cast<GameObject*>(o)) {
+                DestroyNow(g);
+            } else if (auto* c = dynamic_cast<Component*>(o)) {
+                GameObject& owner = c->gameObject();
+                DetachComponent(c);
+                auto& list = owner.m_components;
+                list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
+                           list.end());
+            }
+        }
+    }
+}
+
+void World::DestroySceneObjects(int sceneHandle) {
+    std::vector<GameObject*> roots;
+    for (GameObject* g : m_objectList)
+        if (!g->parent() && g->m_scene == sceneHandle) roots.push_back(g);
+    for (GameObject* g : roots) Destroy(g);
+    FlushDestroyed();
+}
+
+// --- Component
+
+void Component::SetEnabled(bool e) {
+    if (m_enabled == e) return;
+    m_enabled = e;
+    if (m_gameObject && m_gameObject->activeInHierarchy()) m_gameObject->world().NotifyEnabledChanged(*this, e);
+}
+
+void Component::StartCoroutine(Routine routine) {
+    auto h = routine.Release();
+    if (!h) return;
+    gameObject().world().AddRoutine(*this, h);
+}
+
+void Component::StopAllCoroutines() { gameObject().world().StopRoutines(*this); }
+
+// --- awaiters
+
+void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
+    h.promise().realTime = false;
+    h.promise().nextFrame = false;
+    h.promise().wakeTime = World::Current()->time().time + seconds;
+}
+void WaitRealSeconds::await_suspend(Routine::Handle h) const noexcept {
+    h.promise().realTime = true;
+    h.promise().nextFrame = false;
+    h.promise().wakeTime = World::Current()->time().unscaledTime + seconds;
+}
+void NextFrame::await_suspend(Routine::Handle h) const noexcept {
+    h.promise().nextFrame = true;
+    h.promise().wakeTime = static_cast<double>(World::Current()->time().frameCount);
+}
+
+// --- static readers
+
+namespace Time {
+float deltaTime() { return World::Current()->time().deltaTime; }
+float unscaledDeltaTime() { return World::Current()->time().unscaledDeltaTime; }
+double time() { return World::Current()->time().time; }
+float timeScale() { return World::Current()->time().timeScale; }
+void SetTimeScale(float s) { World::Current()->time().timeScale = s; }
+long long frameCount() { return World::Current()->time().frameCount; }
+}  // namespace Time
+
+namespace Engine {
+World& world() {
+    World* w = World::Current();
+    if (!w) throw std::logic_error("no world is running");
+    return *w;
+}
+Input& input() { return world().input(); }
+}  // namespace Engine

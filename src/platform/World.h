@@ -1,0 +1,160 @@
+// The engine's world: every scene object, the frame loop, time, input, waiting
+// routines, scenes and end-of-frame destruction. One World is current at a time
+// (the game's, or a test's); the static helpers of Time, Input etc. read it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Routine.h"
+
+class Physics;
+class SceneManager;
+class UIEventSystem;
+
+struct FrameTime {
+    float deltaTime = 0;           // scaled by timeScale
+    float unscaledDeltaTime = 0;
+    double time = 0;               // scaled game time since start
+    double unscaledTime = 0;
+    float timeScale = 1;
+    long long frameCount = 0;      // frames completed before this one
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The most recently created World that is still alive.
+    static World* Current();
+
+    // --- objects
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // Marks an object (with its subtree) or a component for destruction at the
+    // end of the frame. Destroying twice is harmless.
+    void Destroy(Object* object);
+    void DestroyImmediate(GameObject* object);
+    void DontDestroyOnLoad(GameObject& object);
+    void SetSceneOf(GameObject& root, int sceneHandle) { root.root()->m_scene = sceneHandle; }
+
+    const std::vector<GameObject*>& objects() const { return m_objectList; }
+    std::vector<GameObject*> RootObjects() const;
+    // A root by name, or a path from a root ("UIPool/First").
+    GameObject* Find(std::string_view path) const;
+
+    // Components of all loaded scenes, in creation order.
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : m_componentList)
+            if (auto* t = dynamic_cast<T*>(c))
+                if (includeInactive || c->gameObject().activeInHierarchy()) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : m_componentList)
+            if (auto* t = dynamic_cast<T*>(c))
+                if (includeInactive || c->gameObject().activeInHierarchy()) return t;
+        return nullptr;
+    }
+
+    // --- frame
+    // One frame, in this order:
+    //  1. time        advance by `unscaledDt` (scaled by timeScale)
+    //  2. input       the backend has filled input(); the UI takes presses that
+    //                 hit a button (so they are not also a gameplay tap)
+    //  3. start       Start() of components that have not started yet
+    //  4. physics     trigger begin/end reports
+    //  5. update      Update() of active components, creation order
+    //  6. routines    waiting routines whose wait is over resume
+    //  7. late update LateUpdate()
+    //  8. render      the presentation hook, if any
+    //  9. end         destruction of marked objects, then activation of a scene
+    //                 whose background load has finished
+    void Step(double unscaledDt);
+
+    FrameTime& time() { return m_time; }
+    const FrameTime& time() const { return m_time; }
+    Input& input() { return m_input; }
+    SceneManager& scenes() { return *m_scenes; }
+    Physics& physics() { return *m_physics; }
+    UIEventSystem& ui() { return *m_ui; }
+
+    // Called in the render phase (the window backend draws here).
+    std::function<void(World&)> onRender;
+    // Called after each phase; tests use it to check the frame order.
+    std::function<void(const char* phase)> onPhase;
+
+    // --- internal, for components and routines
+    void RegisterComponent(Component& c);
+    void UnregisterComponent(Component& c);
+    void AddRoutine(Component& owner, Routine::Handle h);
+    void StopRoutines(Component& owner);
+    void RunAwake(GameObject& root);
+    void NotifyActiveChanged(GameObject& root, bool nowActive);
+    void NotifyEnabledChanged(Component& c, bool nowActive);
+    // Object creation that defers Awake until the caller finishes setting up a
+    // whole tree (scene loading, instantiation).
+    struct DeferAwake {
+        World& w;
+        explicit DeferAwake(World& world) : w(world) { ++w.m_deferAwake; }
+        ~DeferAwake() { --w.m_deferAwake; }
+    };
+    bool awakeDeferred() const { return m_deferAwake > 0; }
+    void FlushDestroyed();
+    void DestroySceneObjects(int sceneHandle);
+
+private:
+    friend class GameObject;
+    void PhaseStart();
+    void PhaseRoutines();
+    void DestroyNow(GameObject* g);
+    void DetachComponent(Component* c);
+
+    FrameTime m_time;
+    Input m_input;
+    std::vector<std::unique_ptr<GameObject>> m_objects;
+    std::vector<GameObject*> m_objectList;
+    std::vector<Component*> m_componentList;
+    std::vector<Component*> m_unstarted;
+    std::vector<Object*> m_destroyQueue;
+
+    struct RoutineEntry {
+        Ref<Component> owner;
+        Component* ownerRaw;
+        Routine::Handle handle;
+    };
+    std::vector<RoutineEntry> m_routines;
+
+    std::unique_ptr<SceneManager> m_scenes;
+    std::unique_ptr<Physics> m_physics;
+    std::unique_ptr<UIEventSystem> m_ui;
+    int m_deferAwake = 0;
+    World* m_previous = nullptr;
+};
+
+// Static readers of the current world, for game code.
+namespace Time {
+float deltaTime();
+float unscaledDeltaTime();
+double time();
+float timeScale();
+void SetTimeScale(float s);
+long long frameCount();
+}  // namespace Time
+
+namespace Engine {
+World& world();
+Input& input();
+inline void Destroy(Object* o) { world().Destroy(o); }
+inline void Destroy(Object& o) { world().Destroy(&o); }
+}  // namespace Engine

@@ -1,0 +1,55 @@
+// Trigger overlaps between the movers' box colliders (objects with a
+// Rigidbody) and every other box collider, computed in the physics step.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Reflection.h"
+
+class World;
+
+class BoxCollider : public Component {
+    HB_COMPONENT(BoxCollider)
+public:
+    Vec3 center;
+    Vec3 size = Vec3::One();
+    bool isTrigger = true;
+
+    // World-space axis-aligned bounds.
+    Box3 bounds() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    int proxy = -1;          // the physics world's handle
+    unsigned seenVersion = ~0u;
+};
+
+// Marks an object whose colliders are movers (the role).
+class Rigidbody : public Component {
+    HB_COMPONENT(Rigidbody)
+public:
+    bool isKinematic = true;
+};
+
+class Physics {
+public:
+    explicit Physics(World& world);
+    ~Physics();
+    void Step();
+    // Layer names by number ("TileMapGrid" and so on); unnamed layers are empty.
+    static const char* LayerToName(int layer);
+    static int NameToLayer(const char* name);
+    static void SetLayerName(int layer, const char* name);
+
+    void Add(BoxCollider& c);
+    void Remove(BoxCollider& c);
+
+private:
+    struct Impl;
+    World& m_world;
+    std::unique_ptr<Impl> m_impl;
+};
