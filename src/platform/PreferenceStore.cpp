@@ -159,7 +159,7 @@ int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
 void PreferenceStore::SetInt(const std::string& key, int value) {
     auto [it, added] = m_values.try_emplace(key, value);
     if (!added) {
-        if (it->second == value) return;
+        if (it->second == value && !m_dirty) return;
         it->second = value;
     }
     m_dirty = true;
