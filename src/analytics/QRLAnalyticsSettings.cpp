@@ -1,0 +1,6 @@
+#include "analytics/QRLAnalyticsSettings.h"
+
+QRLAnalyticsSettings& QRLAnalyticsSettings::Current() {
+    static QRLAnalyticsSettings settings;
+    return settings;
+}
