@@ -1,0 +1,35 @@
+// One row of the language table: a text in every supported language.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tables/LocalBean.h"
+
+class TableSchema;
+
+class Language_languagetable : public LocalBean {
+public:
+    static inline const std::string data_file = "Language_languagetable";
+
+    std::string GetFilename() const override { return data_file; }
+    std::unique_ptr<LocalBean> createBean() const override { return std::make_unique<Language_languagetable>(); }
+    bool readImpl() override;
+
+    static const TableSchema& Schema();
+
+    std::int32_t id = 0;
+    std::string notes;
+    std::string english;
+    std::string spanish;
+    std::string chinesesimplified;
+    std::string chinesetraditional;
+    std::string japanese;
+    std::string french;
+    std::string german;
+    std::string italian;
+    std::string dutch;
+    std::string russian;
+    std::string arabic;
+    std::string korean;
+};

@@ -1,0 +1,85 @@
+#include "tables/LocalBean.h"
+
+#include <utf8cpp/utf8.h>
+
+#include <bit>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/Log.h"
+
+int LocalBean::readFromBytes(std::shared_ptr<const Bytes> bytes, int startPos) {
+    raws = std::move(bytes);
+    position = startPos;
+    messageLength = readShort();
+    if (!readImpl()) return -1;
+    return position;
+}
+
+void LocalBean::failRead(int size) const {
+    throw std::out_of_range(GetFilename() + ": read past the end of data: " + std::to_string(size) +
+                            " bytes needed at byte " + std::to_string(position) + ", " + std::to_string(dataSize()) +
+                            " bytes in all");
+}
+
+std::uint64_t LocalBean::readUnsigned(int size) {
+    // The cursor is 32-bit: a file past 2 GiB is read only up to there.
+    const std::int64_t end =
+        std::min<std::int64_t>(static_cast<std::int64_t>(dataSize()), std::numeric_limits<std::int32_t>::max());
+    if (position < 0 || static_cast<std::int64_t>(position) + size > end) failRead(size);
+    std::uint64_t v = 0;
+    for (int i = 0; i < size; ++i) v = (v << 8) | (*raws)[static_cast<std::size_t>(position + i)];
+    position += size;
+    return v;
+}
+
+void LocalBean::readBytes(std::span<std::uint8_t> datas, int buffLength) {
+    if (buffLength > 0 && static_cast<std::size_t>(buffLength) > datas.size())
+        throw std::out_of_range(GetFilename() + ": " + std::to_string(buffLength) + " bytes do not fit a buffer of " +
+                                std::to_string(datas.size()));
+    for (int i = 0; i < buffLength; ++i)
+        datas[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(readUnsigned(1));
+}
+
+std::int16_t LocalBean::readShort() { return static_cast<std::int16_t>(readUnsigned(2)); }
+std::int32_t LocalBean::readInt() { return static_cast<std::int32_t>(readUnsigned(4)); }
+std::int64_t LocalBean::readLong() { return static_cast<std::int64_t>(readUnsigned(8)); }
+bool LocalBean::readBool() { return readUnsigned(2) == 1; }
+float LocalBean::readFloat() { return std::bit_cast<float>(static_cast<std::uint32_t>(readUnsigned(4))); }
+double LocalBean::readDouble() { return std::bit_cast<double>(readUnsigned(8)); }
+
+LocalBean::Date LocalBean::readDate() {
+    const int at = position;
+    const std::int64_t m = readLong();
+    // Outside 0001-01-01 .. 9999-12-31 there is no such date-time; that is a read failure.
+    constexpr std::int64_t lowest = -t19700101 / time_factor;
+    constexpr std::int64_t highest = (maxTicks - t19700101) / time_factor;
+    if (m < lowest || m > highest)
+        throw std::out_of_range(GetFilename() + ": date of " + std::to_string(m) + " ms at byte " + std::to_string(at) +
+                                " lies outside 0001-01-01 to 9999-12-31");
+    return Date(std::chrono::milliseconds(m));
+}
+
+std::string LocalBean::readLocalString() {
+    const int at = position;
+    const int length = readShort();
+    const int n = length - 2;
+    if (n < 0) {
+        Log::Info("get string ecode error " + GetFilename() + ": string length " + std::to_string(length) +
+                  " at byte " + std::to_string(at) + " is below 2");
+        return {};
+    }
+    std::vector<std::uint8_t> text(static_cast<std::size_t>(n));
+    try {
+        readBytes(text, n);
+    } catch (const std::out_of_range&) {
+        Log::Info("get string ecode error " + GetFilename() + ": string of " + std::to_string(n) + " bytes at byte " +
+                  std::to_string(at) + " runs past the end of data, " + std::to_string(dataSize()) + " bytes in all");
+        return {};
+    }
+    std::string out;
+    out.reserve(text.size());
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(out));
+    return out;
+}

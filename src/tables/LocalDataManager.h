@@ -1,0 +1,18 @@
+// The app's way to the configuration tables:
+// LocalDataManager::Instance().GetLocalModelManager().GetLevels_tableModelInstance().
+#pragma once
+
+#include "app/Singleton.h"
+#include "tables/LocalModelManager.h"
+
+class LocalDataManager : public Singleton<LocalDataManager> {
+public:
+    LocalDataManager() = default;
+    LocalDataManager(const LocalDataManager&) = delete;
+    LocalDataManager& operator=(const LocalDataManager&) = delete;
+
+    LocalModelManager& GetLocalModelManager() { return m_localModelManager; }
+
+private:
+    LocalModelManager m_localModelManager;
+};

@@ -1,0 +1,90 @@
+// One column of a record class: its name, its field type and how to read it
+// into / get it out of a record. The per-record column lists built from these
+// drive the record reader, the table builder and the dumper alike, so the three
+// cannot disagree about order or encoding.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "tables/LocalBean.h"
+
+// Alternatives in TableFieldType order.
+enum class TableFieldType { Short, Int, Long, Bool, Float, Double, Date, String };
+using TableValue =
+    std::variant<std::int16_t, std::int32_t, std::int64_t, bool, float, double, LocalBean::Date, std::string>;
+
+struct TableColumn {
+    std::string name;
+    TableFieldType type;
+    std::function<void(LocalBean&)> read;
+    std::function<TableValue(const LocalBean&)> get;
+};
+
+namespace tablecolumn_detail {
+template <typename F>
+constexpr TableFieldType FieldTypeOf() {
+    if constexpr (std::is_same_v<F, std::int16_t>)
+        return TableFieldType::Short;
+    else if constexpr (std::is_same_v<F, std::int32_t>)
+        return TableFieldType::Int;
+    else if constexpr (std::is_same_v<F, std::int64_t>)
+        return TableFieldType::Long;
+    else if constexpr (std::is_same_v<F, bool>)
+        return TableFieldType::Bool;
+    else if constexpr (std::is_same_v<F, float>)
+        return TableFieldType::Float;
+    else if constexpr (std::is_same_v<F, double>)
+        return TableFieldType::Double;
+    else if constexpr (std::is_same_v<F, LocalBean::Date>)
+        return TableFieldType::Date;
+    else {
+        static_assert(std::is_same_v<F, std::string>, "no table encoding for this field type");
+        return TableFieldType::String;
+    }
+}
+
+template <typename F>
+F ReadField(LocalBean& bean) {
+    if constexpr (std::is_same_v<F, std::int16_t>)
+        return bean.readShort();
+    else if constexpr (std::is_same_v<F, std::int32_t>)
+        return bean.readInt();
+    else if constexpr (std::is_same_v<F, std::int64_t>)
+        return bean.readLong();
+    else if constexpr (std::is_same_v<F, bool>)
+        return bean.readBool();
+    else if constexpr (std::is_same_v<F, float>)
+        return bean.readFloat();
+    else if constexpr (std::is_same_v<F, double>)
+        return bean.readDouble();
+    else if constexpr (std::is_same_v<F, LocalBean::Date>)
+        return bean.readDate();
+    else
+        return bean.readLocalString();
+}
+
+template <typename M>
+struct MemberOf;
+template <typename C, typename F>
+struct MemberOf<F C::*> {
+    using Class = C;
+    using Field = F;
+};
+}  // namespace tablecolumn_detail
+
+// MakeTableColumn<&Levels_table::id>("id")
+template <auto Member>
+TableColumn MakeTableColumn(std::string name) {
+    using C = typename tablecolumn_detail::MemberOf<decltype(Member)>::Class;
+    using F = typename tablecolumn_detail::MemberOf<decltype(Member)>::Field;
+    return TableColumn{
+        std::move(name),
+        tablecolumn_detail::FieldTypeOf<F>(),
+        [](LocalBean& bean) { dynamic_cast<C&>(bean).*Member = tablecolumn_detail::ReadField<F>(bean); },
+        [](const LocalBean& bean) { return TableValue(dynamic_cast<const C&>(bean).*Member); },
+    };
+}
