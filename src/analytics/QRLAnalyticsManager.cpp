@@ -36,6 +36,8 @@ std::string DecimalText(double value) {
 }
 }  // namespace
 
+HB_REGISTER_COMPONENT(QRLAnalyticsManager, Component)
+
 void QRLAnalyticsManager::checkSDKEnv() {
     for (const auto& cls : HostBridge::Instance().Classes()) {
         if (cls->name == "AppsFlyer" && !af_Type) {

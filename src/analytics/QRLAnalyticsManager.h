@@ -8,9 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/Component.h"
 #include "platform/HostBridge.h"
+#include "platform/Reflection.h"
 
-class QRLAnalyticsManager {
+// A scene component type only so that scenes may carry it; all state and
+// operations are static and it does nothing per frame.
+class QRLAnalyticsManager : public Component {
+    HB_COMPONENT(QRLAnalyticsManager)
 public:
     static inline const std::string sdkVersion = "1.1.3";
 
