@@ -1,0 +1,150 @@
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+
+HB_REGISTER_COMPONENT(AudioSource, Component, HB_FIELD(AudioSource, clipPath), HB_FIELD(AudioSource, loop),
+                      HB_FIELD(AudioSource, volume), HB_FIELD(AudioSource, playOnAwake))
+
+namespace {
+AudioDevice*& DeviceSlot() {
+    static AudioDevice* d = nullptr;
+    return d;
+}
+
+std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+// Reads a RIFF/WAVE header; returns an error text or empty.
+std::string ReadWavHeader(const std::string& file, AudioClip& clip) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "cannot be opened";
+    unsigned char h[12];
+    if (!in.read(reinterpret_cast<char*>(h), 12) || std::memcmp(h, "RIFF", 4) || std::memcmp(h + 8, "WAVE", 4))
+        return "is not a WAV file";
+    int bits = 0;
+    bool fmt = false;
+    for (int guard = 0; guard < 64; ++guard) {
+        unsigned char ch[8];
+        if (!in.read(reinterpret_cast<char*>(ch), 8)) break;
+        std::uint32_t size = U32(ch + 4);
+        if (!std::memcmp(ch, "fmt ", 4)) {
+            unsigned char f[16];
+            if (size < 16 || !in.read(reinterpret_cast<char*>(f), 16)) return "has a broken format chunk";
+            if (U16(f) != 1) return "is not PCM";
+            clip.channels = U16(f + 2);
+            clip.sampleRate = static_cast<int>(U32(f + 4));
+            bits = U16(f + 14);
+            fmt = true;
+            in.seekg(size - 16 + (size & 1), std::ios::cur);
+        } else if (!std::memcmp(ch, "data", 4)) {
+            if (!fmt || clip.channels <= 0 || clip.sampleRate <= 0 || bits <= 0) return "has no usable format";
+            clip.length = static_cast<double>(size) / (clip.sampleRate * clip.channels * (bits / 8));
+            return {};
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+    return "has no sound data";
+}
+}  // namespace
+
+AudioDevice* AudioDevice::Current() { return DeviceSlot(); }
+void AudioDevice::SetCurrent(AudioDevice* d) { DeviceSlot() = d; }
+
+std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& resourcePath) {
+    static std::mutex m;
+    static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
+    std::lock_guard lock(m);
+    auto file = Resources::Resolve(resourcePath);
+    if (!file) return nullptr;
+    auto it = cache.find(file->string());
+    if (it != cache.end()) return it->second;
+    auto clip = std::make_shared<AudioClip>();
+    clip->resourcePath = resourcePath;
+    clip->file = file->string();
+    std::string err = ReadWavHeader(clip->file, *clip);
+    if (!err.empty()) {
+        Log::Error("audio clip \"" + resourcePath + "\" (" + clip->file + ") " + err);
+        return nullptr;
+    }
+    cache[clip->file] = clip;
+    return clip;
+}
+
+void AudioSource::SetClip(std::shared_ptr<const AudioClip> c) {
+    if (m_playing) Stop();
+    m_clip = std::move(c);
+    clipPath = m_clip ? m_clip->resourcePath : std::string();
+    m_time = 0;
+}
+
+std::shared_ptr<const AudioClip> AudioSource::clip() {
+    if (!m_clip && !clipPath.empty()) m_clip = AudioClip::Load(clipPath);
+    return m_clip;
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake) Play();
+}
+
+void AudioSource::Play() {
+    auto c = clip();
+    if (!c) return;
+    m_playing = true;
+    m_onDevice = false;
+    if (AudioDevice* d = AudioDevice::Current()) {
+        d->SetVolume(volume);
+        m_onDevice = d->Play(*c, m_time, loop);
+    }
+}
+
+void AudioSource::Stop() {
+    if (m_onDevice)
+        if (AudioDevice* d = AudioDevice::Current()) d->Stop();
+    m_playing = false;
+    m_onDevice = false;
+    m_time = 0;
+}
+
+void AudioSource::Pause() {
+    double t = time();
+    Stop();
+    m_time = t;
+}
+
+double AudioSource::time() const {
+    if (m_onDevice)
+        if (AudioDevice* d = AudioDevice::Current()) return d->Position();
+    return m_time;
+}
+
+void AudioSource::SetTime(double seconds) {
+    m_time = seconds < 0 ? 0 : seconds;
+    if (m_playing && m_onDevice) Play();  // the device seeks by restarting
+}
+
+void AudioSource::Update() {
+    if (!m_playing || m_onDevice) return;
+    m_time += Time::deltaTime();
+    if (m_clip && m_time >= m_clip->length) {
+        if (loop && m_clip->length > 0) {
+            while (m_time >= m_clip->length) m_time -= m_clip->length;
+        } else {
+            m_playing = false;
+            m_time = 0;
+        }
+    }
+}
+
+void AudioSource::OnDisable() {
+    if (m_playing) Stop();
+}

@@ -1,0 +1,21 @@
+// Where music is played. The headless backend and a missing sound card use the
+// silent device, whose clock is the game clock.
+#pragma once
+
+#include "platform/audio/AudioClip.h"
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    // Starts the clip at `startTime` seconds; false when it cannot play.
+    virtual bool Play(const AudioClip& clip, double startTime, bool loop) = 0;
+    virtual void Stop() = 0;
+    virtual bool IsPlaying() const = 0;
+    // Playback position of what the listener hears now, in seconds.
+    virtual double Position() const = 0;
+    virtual void SetVolume(float volume) = 0;
+
+    // The device in use; null means silent (sources keep time themselves).
+    static AudioDevice* Current();
+    static void SetCurrent(AudioDevice* device);
+};
