@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analytics/QRLAnalyticsManager.h"
+#include "platform/HostBridgeError.h"
 #include "platform/Log.h"
 
 HB_REGISTER_COMPONENT(QRLAnalyticsGUI, Component)
@@ -16,7 +17,10 @@ void QRLAnalyticsGUI::Awake() {
         QRLAnalyticsManager::track();
         QRLAnalyticsManager::setDebug(true);
         QRLAnalyticsManager::trackEvent("af_starup", {{"count", "1"}});
-    } catch (const std::exception& e) {
+    } catch (const HostBridgeError& e) {
         Log::Error(std::string("[QuorilSDK QRLAnalyticSDK]: start-up stopped: ") + e.what());
+    } catch (const std::exception&) {
+        // An SDK's own message may quote the keys it was given, so it is not logged.
+        Log::Error("[QuorilSDK QRLAnalyticSDK]: start-up stopped: an SDK call failed");
     }
 }

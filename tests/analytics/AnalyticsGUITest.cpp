@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "AnalyticsFixture.h"
 #include "analytics/QRLAnalyticsGUI.h"
 #include "platform/SceneFile.h"
@@ -41,15 +43,38 @@ TEST_F(AnalyticsGUITest, WithoutSdksTheStartSceneLogsNothingOnDesktop) {
     EXPECT_TRUE(log.lines.empty()) << LogText();
 }
 
-TEST_F(AnalyticsGUITest, AFailingSdkIsLoggedAndTheSceneStillLoads) {
-    HostModule m;
-    m.AddClass("", "AppsFlyer").AddOperation("setIsDebug", {HostType::Bool}, [](const HostArgs&) -> HostValue {
-        throw std::runtime_error("sdk refused");
-    });
-    Bridge().RegisterModule(std::move(m));
-    EXPECT_NO_THROW(LoadStartScene());
-    EXPECT_TRUE(world.Find("Launcher"));
-    ASSERT_EQ(log.lines.size(), 1u) << LogText();
-    EXPECT_EQ(log.lines[0].level, LogLevel::Error);
-    EXPECT_NE(log.lines[0].text.find("sdk refused"), std::string::npos);
+TEST_F(AnalyticsGUITest, FailuresAreLoggedWithoutSecretsAndTheSceneStillLoads) {
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        const char* expected;  // part of the one error line
+    };
+    const Case cases[] = {
+        {"an SDK throws with the key in its message",
+         [&] {
+             OnAndroid(AllIds());
+             HostModule m;
+             m.AddClass("", "AppsFlyer")
+                 .AddOperation("setAppsFlyerKey", {HostType::String}, [](const HostArgs& a) -> HostValue {
+                     throw std::runtime_error("bad key " + a[0].AsString());
+                 });
+             Bridge().RegisterModule(std::move(m));
+         },
+         "an SDK call failed"},
+        {"the host has no configuration utility", [&] { Bridge().SetRunningPlatform(HostPlatform::Android); },
+         "com.quoril.sdk.QRLMainCfgUtils not found"},
+    };
+    for (const Case& c : cases) {
+        Clean();
+        log.Clear();
+        c.setUp();
+        World local;
+        EXPECT_NO_THROW(SceneFile::BuildScene(local, SceneFile::Parse(kStartScene, "Start.json"), "Start.json", 1))
+            << c.what;
+        EXPECT_TRUE(local.Find("Launcher")) << c.what;
+        ASSERT_EQ(log.lines.size(), 1u) << c.what << "\n" << LogText();
+        EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+        EXPECT_NE(log.lines[0].text.find(c.expected), std::string::npos) << log.lines[0].text;
+        ExpectNoSecretLogged();
+    }
 }
