@@ -89,6 +89,14 @@ public:
     Physics& physics() { return *m_physics; }
     UIEventSystem& ui() { return *m_ui; }
 
+    // Asks the running loop (headless or window) to stop after this frame.
+    void RequestQuit(int exitCode = 0) {
+        m_quitRequested = true;
+        m_exitCode = exitCode;
+    }
+    bool quitRequested() const { return m_quitRequested; }
+    int exitCode() const { return m_exitCode; }
+
     // Called in the render phase (the window backend draws here).
     std::function<void(World&)> onRender;
     // Called after each phase; tests use it to check the frame order.
@@ -139,6 +147,8 @@ private:
     std::unique_ptr<Physics> m_physics;
     std::unique_ptr<UIEventSystem> m_ui;
     int m_deferAwake = 0;
+    bool m_quitRequested = false;
+    int m_exitCode = 0;
     World* m_previous = nullptr;
 };
 
