@@ -71,8 +71,7 @@ std::string ValueFault(const json& value) {
     }
     if (value.is_number_float()) {
         // Numbers too long for 64 bits arrive here as floating point.
-        double d = value.get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) > INT_MAX)
+        if (std::fabs(value.get<double>()) > INT_MAX)
             return "is " + value.dump() + ", outside the 32-bit integer range";
         return "is " + value.dump() + ", not an integer";
     }

@@ -270,7 +270,10 @@ TEST(PreferenceStore, WriteFailuresWarnOncePerCauseAndKeepValues) {
     ASSERT_EQ(Warnings(log), 2u);
     EXPECT_NE(LastWarning(log).find("cannot replace"), std::string::npos) << LastWarning(log);
 
+    // Setting a value again, even unchanged, retries the pending save.
     std::filesystem::remove_all(file);
+    store.SetInt("CurrentLevelNum", 52);
+    EXPECT_EQ(ReadJson(file), (nlohmann::json{{"CurrentLevelNum", 52}, {"IsFirst", 1}}));
     EXPECT_TRUE(store.Save());
     EXPECT_EQ(ReadJson(file), (nlohmann::json{{"CurrentLevelNum", 52}, {"IsFirst", 1}}));
 
