@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -193,6 +194,30 @@ TEST_F(CollisionWorldTest, FarAndBrokenBoxesDoNotUpsetTheGrid) {
     world.Update(role, Cube({0, 0, nan}));
     EXPECT_EQ(Step(), Lines{"1 end 11"});
     EXPECT_EQ(Step(CollisionWorld::Search::AllPairs), Lines{});
+}
+
+TEST_F(CollisionWorldTest, BoundsNeverHideAnOverlapTheExactTestFinds) {
+    // A turned cube's corner reaches to a world x that is rarely a float. Put
+    // a collider's face on the floats right around it: the world must agree
+    // with the exact test on each, whatever the rounding of the bounds.
+    int overlapping = 0;
+    for (int k = 0; k < 400; ++k) {
+        Quat q = Quat::Euler(0, 1 + 0.2f * k, 0);
+        world.Update(role, {{0, 0, 0}, q, {0.5f, 0.5f, 0.5f}});
+        OrientedBox mover{{0, 0, 0}, q, {0.5f, 0.5f, 0.5f}};
+        Vec3 ax = mover.Axis(0), az = mover.Axis(2);
+        float corner = 0.5f * (std::fabs(ax.x) + std::fabs(az.x));
+        for (float face : {std::nextafter(corner, 0.0f), corner, std::nextafter(corner, 1.0f)}) {
+            OrientedBox box{{face + 0.25f, 0, 0}, Quat::Identity(), {0.25f, 0.25f, 0.25f}};
+            Handle h = world.Add(box, Kind::Static, 9, 10);
+            bool exact = mover.Overlaps(box);
+            EXPECT_EQ(Step(), exact ? Lines{"1 begin 10"} : Lines{}) << k;
+            world.Remove(h);
+            EXPECT_EQ(Step(), exact ? Lines{"1 end 10"} : Lines{}) << k;
+            overlapping += exact;
+        }
+    }
+    EXPECT_GT(overlapping, 100);
 }
 
 TEST_F(CollisionWorldTest, CellSizeDoesNotChangeTheAnswer) {
