@@ -1,1 +1,175 @@
-int main() { return 0; }
+// The game. With a display it opens a window; `--headless` runs the same game
+// on a fixed step with no window and no sound, printing the log.
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "platform/HostBridge.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
+#include "platform/SceneManager.h"
+#include "platform/World.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "platform/headless/Replay.h"
+#if defined(HOPBEAT_HAS_WINDOW) && __has_include("platform/sdl/SdlRunner.h")
+#include "platform/sdl/SdlRunner.h"
+#define HB_WINDOW 1
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop = true; }
+
+fs::path ExecutableDir() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+// The shipped content: beside a build (content-root.txt names the source
+// tree's content/), or installed next to the executable.
+std::optional<fs::path> FindContent() {
+    fs::path dir = ExecutableDir();
+    std::ifstream marker(dir / "content-root.txt");
+    std::string line;
+    if (marker && std::getline(marker, line) && fs::is_directory(line)) return fs::path(line);
+    for (fs::path p : {dir / "content", dir / ".." / "share" / "hopbeat" / "content", dir / ".." / "content"})
+        if (fs::is_directory(p)) return p;
+    return std::nullopt;
+}
+
+bool ParsePref(const std::string& kv, std::string& key, int& value) {
+    auto eq = kv.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    key = kv.substr(0, eq);
+    try {
+        std::size_t used = 0;
+        long long v = std::stoll(kv.substr(eq + 1), &used);
+        if (used != kv.size() - eq - 1 || v < INT32_MIN || v > INT32_MAX) return false;
+        value = static_cast<int>(v);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"hopbeat: tap to jump, run to the beat."};
+    bool headless = false, traceFrames = false;
+    long long frames = -1;
+    double dt = 1.0 / 60.0;
+    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir;
+    std::vector<std::string> prefs;
+    app.add_flag("--headless", headless, "Run without a window or sound device, on a fixed step, printing the log");
+    app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--dt", dt, "Fixed time step in seconds (headless and screenshots)")->check(CLI::Range(1e-4, 1.0));
+    app.add_option("--content", contentDir, "Content folder (default: the shipped content)");
+    app.add_option("--prefs", prefsFile, "Preference file (default: the per-user file)");
+    app.add_option("--pref", prefs, "KEY=VALUE stored in the preferences before start-up (repeatable)");
+    app.add_option("--replay", replayFile, "Play a replay headless and exit at its end frame");
+    app.add_option("--screenshot", screenshot, "Render --frames frames in a window and write a PNG");
+    app.add_option("--plugins", pluginDir, "Folder of host-bridge plug-ins to load");
+    app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with frame number and game time");
+    CLI11_PARSE(app, argc, argv);
+
+    std::optional<Replay> replay;
+    if (!replayFile.empty()) {
+        std::string error;
+        replay = Replay::Load(replayFile, &error);
+        if (!replay) {
+            std::fprintf(stderr, "hopbeat: %s\n", error.c_str());
+            return 2;
+        }
+        headless = true;
+    }
+
+    World* worldForTrace = nullptr;
+    std::function<std::string()> prefix;
+    if (traceFrames)
+        prefix = [&worldForTrace] {
+            char buf[64];
+            double t = worldForTrace ? worldForTrace->time().time : 0.0;
+            std::snprintf(buf, sizeof buf, "[%lld %.3f] ", HeadlessRunner::CurrentFrame(), t);
+            return std::string(buf);
+        };
+    StreamLog log(headless ? stdout : stderr, prefix);
+
+    fs::path content;
+    if (!contentDir.empty()) {
+        content = contentDir;
+    } else if (auto found = FindContent()) {
+        content = *found;
+    } else {
+        std::fprintf(stderr, "hopbeat: the game's content folder was not found next to %s; pass --content DIR\n",
+                     ExecutableDir().c_str());
+        return 2;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(content, ec) || !fs::is_regular_file(content / "Scenes" / "Start.json", ec)) {
+        std::fprintf(stderr, "hopbeat: %s is not a content folder (it has no Scenes/Start.json)\n", content.c_str());
+        return 2;
+    }
+    Resources::SetContentRoot(content);
+
+    PreferenceStore store(prefsFile.empty() ? PreferenceStore::DefaultPath() : fs::path(prefsFile));
+    PreferenceStore::SetCurrent(&store);
+    auto setPref = [&](const std::string& kv) {
+        std::string key;
+        int value = 0;
+        if (!ParsePref(kv, key, value)) {
+            std::fprintf(stderr, "hopbeat: --pref expects KEY=INTEGER, got \"%s\"\n", kv.c_str());
+            return false;
+        }
+        store.SetInt(key, value);
+        return true;
+    };
+    if (replay)
+        for (auto& [k, v] : replay->prefs) store.SetInt(k, v);
+    for (const std::string& kv : prefs)
+        if (!setPref(kv)) return 2;
+
+    if (!pluginDir.empty()) HostBridge::Instance().LoadPlugins(pluginDir);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    World world;
+    worldForTrace = &world;
+    if (!world.scenes().LoadSceneNow("Start")) {
+        std::fprintf(stderr, "hopbeat: the start scene could not be loaded (see the log above)\n");
+        return 1;
+    }
+
+    int code = 0;
+    if (headless) {
+        HeadlessOptions o;
+        o.dt = dt;
+        o.frames = frames;
+        o.replay = replay ? &*replay : nullptr;
+        o.stop = &g_stop;
+        code = HeadlessRunner::Run(world, o);
+    } else {
+#ifdef HB_WINDOW
+        WindowOptions o;
+        o.frames = static_cast<int>(frames);
+        o.screenshotPath = screenshot;
+        if (!screenshot.empty()) o.fixedDt = dt;
+        code = RunWindowed(world, o);
+#else
+        std::fprintf(stderr, "hopbeat: this build has no window; run with --headless\n");
+        code = 2;
+#endif
+    }
+    if (!store.Save()) std::fprintf(stderr, "hopbeat: progress could not be saved to %s\n", store.File().c_str());
+    return code;
+}
