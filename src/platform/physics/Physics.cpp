@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/World.h"
+#include "platform/physics/CollisionWorld.h"
 
 HB_REGISTER_COMPONENT(BoxCollider, Component, HB_FIELD(BoxCollider, center), HB_FIELD(BoxCollider, size),
                       HB_FIELD(BoxCollider, isTrigger))
@@ -15,6 +16,11 @@ namespace {
 std::array<std::string, 32>& LayerNames() {
     static std::array<std::string, 32> names = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
     return names;
+}
+
+OrientedBox WorldBox(const BoxCollider& c) {
+    const GameObject& g = c.transform();
+    return OrientedBox::FromCollider(c.center, c.size, g.position(), g.rotation(), g.lossyScale());
 }
 }  // namespace
 
@@ -33,83 +39,134 @@ void Physics::SetLayerName(int layer, const char* name) {
     if (layer >= 0 && layer < 32) LayerNames()[static_cast<std::size_t>(layer)] = name;
 }
 
-Box3 BoxCollider::bounds() const {
-    const Mat4& m = transform().localToWorldMatrix();
-    Vec3 c = m.MultiplyPoint3x4(center);
-    Vec3 h = size * 0.5f;
-    Vec3 ax = m.MultiplyVector({h.x, 0, 0}), ay = m.MultiplyVector({0, h.y, 0}), az = m.MultiplyVector({0, 0, h.z});
-    Vec3 e{std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x), std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
-           std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
-    return {c, e};
-}
+Box3 BoxCollider::bounds() const { return WorldBox(*this).Bounds(); }
 
 void BoxCollider::OnEnable() { gameObject().world().physics().Add(*this); }
-void BoxCollider::OnDisable() { gameObject().world().physics().Remove(*this); }
-void BoxCollider::OnDestroy() { gameObject().world().physics().Remove(*this); }
+void BoxCollider::OnDisable() { gameObject().world().physics().Remove(*this, IsDestroyPending()); }
+void BoxCollider::OnDestroy() { gameObject().world().physics().Remove(*this, true); }
 
 struct Physics::Impl {
-    std::vector<Ref<BoxCollider>> colliders;
-    std::set<std::pair<int, int>> overlapping;  // (mover id, other id) by instance id
-    struct Pair {
-        Ref<BoxCollider> mover, other;
+    struct Entry {
+        Ref<BoxCollider> collider;
+        CollisionWorld::Handle handle;
+        CollisionWorld::Kind kind = CollisionWorld::Kind::Static;
+        unsigned seenVersion = 0;
+        int layer = 0;
+        bool live = false;
     };
-    std::vector<Pair> pairs;
+    CollisionWorld world;
+    std::vector<Entry> entries;
+    std::vector<int> freeEntries;
+    std::vector<int> liveEntries;
+    std::vector<int> removedEntries;  // removed, waiting for their End reports
+    std::set<std::pair<int, int>> active;  // (mover entry, other entry)
+
+    void Deliver(int self, int other, bool enter) {
+        BoxCollider* s = entries[static_cast<std::size_t>(self)].collider.Get();
+        BoxCollider* o = entries[static_cast<std::size_t>(other)].collider.Get();
+        if (!s || !o) return;
+        std::vector<Ref<Component>> comps;
+        for (auto& c : s->gameObject().components()) comps.emplace_back(c.get());
+        for (auto& r : comps)
+            if (Component* c = r.Get())
+                if (c->isActiveAndEnabled() || !enter) enter ? c->OnTriggerEnter(*o) : c->OnTriggerExit(*o);
+    }
+    void Pair(int mover, int other, bool enter) {
+        if (enter ? !active.insert({mover, other}).second : active.erase({mover, other}) == 0) return;
+        Deliver(mover, other, enter);
+        Deliver(other, mover, enter);
+    }
 };
 
 Physics::Physics(World& world) : m_world(world), m_impl(std::make_unique<Impl>()) {}
 Physics::~Physics() = default;
 
-void Physics::Add(BoxCollider& c) { m_impl->colliders.emplace_back(&c); }
-void Physics::Remove(BoxCollider& c) {
-    auto& v = m_impl->colliders;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](auto& r) { return r.Get() == &c || !r; }), v.end());
+std::size_t Physics::ColliderCount() const { return m_impl->liveEntries.size(); }
+
+void Physics::Add(BoxCollider& c) {
+    auto& im = *m_impl;
+    if (c.physicsEntry >= 0) return;
+    int idx;
+    if (!im.freeEntries.empty()) {
+        idx = im.freeEntries.back();
+        im.freeEntries.pop_back();
+    } else {
+        idx = static_cast<int>(im.entries.size());
+        im.entries.emplace_back();
+    }
+    auto& e = im.entries[static_cast<std::size_t>(idx)];
+    bool mover = c.gameObject().GetComponentInParent<Rigidbody>() != nullptr;
+    e.collider.Reset(&c);
+    e.kind = mover ? CollisionWorld::Kind::Mover : CollisionWorld::Kind::Static;
+    e.layer = c.gameObject().layer();
+    e.seenVersion = c.transform().transformVersion();
+    e.handle = im.world.Add(WorldBox(c), e.kind, std::clamp(e.layer, 0, 31), static_cast<std::uint64_t>(idx));
+    e.live = true;
+    c.physicsEntry = idx;
+    im.liveEntries.push_back(idx);
+}
+
+void Physics::Remove(BoxCollider& c, bool destroyed) {
+    auto& im = *m_impl;
+    int idx = c.physicsEntry;
+    if (idx < 0) return;
+    if (destroyed) {
+        std::vector<std::pair<int, int>> ending;
+        for (auto& p : im.active)
+            if (p.first == idx || p.second == idx) ending.push_back(p);
+        for (auto& p : ending) im.Pair(p.first, p.second, false);
+    }
+    auto& e = im.entries[static_cast<std::size_t>(idx)];
+    im.world.Remove(e.handle);
+    e.live = false;
+    c.physicsEntry = -1;
+    im.liveEntries.erase(std::remove(im.liveEntries.begin(), im.liveEntries.end(), idx), im.liveEntries.end());
+    // The entry stays reserved until its End reports (if any) have been seen.
+    if (destroyed) e.collider.Reset();
+    im.removedEntries.push_back(idx);
 }
 
 void Physics::Step() {
-    // Placeholder broad phase: axis-aligned bounds, every pair. The exact
-    // oriented test with a grid replaces this.
     auto& im = *m_impl;
-    std::vector<Impl::Pair> now;
-    std::vector<BoxCollider*> all;
-    for (auto& r : im.colliders)
-        if (r && r->isActiveAndEnabled()) all.push_back(r.Get());
-    for (BoxCollider* m : all) {
-        if (!m->gameObject().GetComponentInParent<Rigidbody>()) continue;
-        Box3 a = m->bounds();
-        for (BoxCollider* o : all) {
-            if (o == m || o->gameObject().GetComponentInParent<Rigidbody>() ==
-                              m->gameObject().GetComponentInParent<Rigidbody>())
-                continue;
-            Box3 b = o->bounds();
-            Vec3 d = a.center - b.center, e = a.extents + b.extents;
-            if (std::fabs(d.x) < e.x && std::fabs(d.y) < e.y && std::fabs(d.z) < e.z) now.push_back({m, o});
+    // Bring moved colliders up to date. A static collider that moves becomes a
+    // moving one, so the static grid is not rebuilt every frame.
+    for (int idx : im.liveEntries) {
+        auto& e = im.entries[static_cast<std::size_t>(idx)];
+        BoxCollider* c = e.collider.Get();
+        if (!c) continue;
+        unsigned v = c->transform().transformVersion();
+        int layer = c->gameObject().layer();
+        if (v == e.seenVersion && layer == e.layer) continue;
+        e.seenVersion = v;
+        if ((e.kind == CollisionWorld::Kind::Static || layer != e.layer) && e.kind != CollisionWorld::Kind::Mover) {
+            im.world.Remove(e.handle);
+            e.kind = CollisionWorld::Kind::Moving;
+            e.layer = layer;
+            e.handle = im.world.Add(WorldBox(*c), e.kind, std::clamp(layer, 0, 31), static_cast<std::uint64_t>(idx));
+        } else {
+            e.layer = layer;
+            im.world.Update(e.handle, WorldBox(*c));
         }
     }
-    auto key = [](const Impl::Pair& p) -> std::pair<const void*, const void*> { return {p.mover.Get(), p.other.Get()}; };
-    // Ends first (pairs gone, or one side disabled/destroyed), then begins.
-    std::vector<Impl::Pair> ended, began;
-    for (auto& p : im.pairs) {
-        bool still = p.mover && p.other &&
-                     std::any_of(now.begin(), now.end(), [&](auto& q) { return key(q) == key(p); });
-        if (!still) ended.push_back(p);
+    // Reports are copied: delivering them may add or remove colliders.
+    std::vector<CollisionWorld::Report> reports = im.world.Step();
+    for (auto& r : reports)
+        im.Pair(static_cast<int>(r.moverData), static_cast<int>(r.otherData),
+                r.contact == CollisionWorld::Contact::Begin);
+    // Entries of removed colliders with no pair left can be reused.
+    std::vector<int> waiting;
+    for (int idx : im.removedEntries) {
+        auto& e = im.entries[static_cast<std::size_t>(idx)];
+        if (e.live) continue;  // re-added meanwhile
+        bool paired = std::any_of(im.active.begin(), im.active.end(),
+                                  [&](auto& p) { return p.first == idx || p.second == idx; });
+        if (paired) {
+            waiting.push_back(idx);
+        } else {
+            e.handle = {};
+            e.collider.Reset();
+            im.freeEntries.push_back(idx);
+        }
     }
-    for (auto& q : now)
-        if (std::none_of(im.pairs.begin(), im.pairs.end(), [&](auto& p) { return key(q) == key(p); }))
-            began.push_back(q);
-    im.pairs = now;
-    auto notify = [](BoxCollider* self, BoxCollider* other, bool enter) {
-        if (!self || !other) return;
-        std::vector<Component*> comps;
-        for (auto& c : self->gameObject().components()) comps.push_back(c.get());
-        for (Component* c : comps)
-            if (c->isActiveAndEnabled()) enter ? c->OnTriggerEnter(*other) : c->OnTriggerExit(*other);
-    };
-    for (auto& p : ended) {
-        notify(p.mover.Get(), p.other.Get(), false);
-        notify(p.other.Get(), p.mover.Get(), false);
-    }
-    for (auto& p : began) {
-        notify(p.mover.Get(), p.other.Get(), true);
-        notify(p.other.Get(), p.mover.Get(), true);
-    }
+    im.removedEntries.swap(waiting);
 }

@@ -24,8 +24,8 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    int proxy = -1;          // the physics world's handle
-    unsigned seenVersion = ~0u;
+    // Index of this collider's entry in the physics world; -1 when not added.
+    int physicsEntry = -1;
 };
 
 // Marks an object whose colliders are movers (the role).
@@ -46,7 +46,11 @@ public:
     static void SetLayerName(int layer, const char* name);
 
     void Add(BoxCollider& c);
-    void Remove(BoxCollider& c);
+    // `destroyed`: the collider is going away, so overlaps end at once (its
+    // partners still get OnTriggerExit with it); a disabled one ends them in
+    // the next physics step.
+    void Remove(BoxCollider& c, bool destroyed);
+    std::size_t ColliderCount() const;
 
 private:
     struct Impl;
