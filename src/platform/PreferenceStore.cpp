@@ -234,8 +234,10 @@ void PreferenceStore::Load() {
 
 void PreferenceStore::KeepAside(const std::string& fault) {
     const std::string head = "Preferences file " + Quoted(m_file.string()) + " " + fault;
-    const std::string start = m_values.empty() ? "starting from defaults"
-                                               : "keeping its " + std::to_string(m_values.size()) + " valid values";
+    const std::size_t kept = m_values.size();
+    const std::string start = kept == 0   ? "starting from defaults"
+                              : kept == 1 ? "keeping its 1 valid value"
+                                          : "keeping its " + std::to_string(kept) + " valid values";
     std::filesystem::path aside = FreeAsideName(m_file);
     std::error_code ec;
     std::filesystem::rename(m_file, aside, ec);

@@ -159,6 +159,8 @@ TEST(PreferenceStore, BrokenFilesAreReportedOnceAndKeptAside) {
         {"nested object", R"({"IsFirst": {"a": 1}})", "\"IsFirst\" is an object, not an integer", none},
         {"one bad among good", R"({"CurrentLevelNum": 7, "IsFirst": true, "CurrentLevelID": 10003})",
          "\"IsFirst\" is a boolean, not an integer", nlohmann::json{{"CurrentLevelNum", 7}, {"CurrentLevelID", 10003}}},
+        {"one good among bad", R"({"CurrentLevelNum": 4, "IsFirst": "x", "CurrentLevelID": 1.5})",
+         "\"IsFirst\" is a string, not an integer", nlohmann::json{{"CurrentLevelNum", 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,6 +174,10 @@ TEST(PreferenceStore, BrokenFilesAreReportedOnceAndKeptAside) {
             const std::string warning = LastWarning(log);
             EXPECT_NE(warning.find("\"" + file.string() + "\""), std::string::npos) << warning;
             EXPECT_NE(warning.find(c.fault), std::string::npos) << warning;
+            const std::string outcome = c.kept.empty()       ? "starting from defaults"
+                                        : c.kept.size() == 1 ? "keeping its 1 valid value"
+                                                             : "keeping its 2 valid values";
+            EXPECT_TRUE(warning.ends_with(outcome)) << warning;
 
             auto aside = AsideFiles(dir, "prefs.json");
             ASSERT_EQ(aside.size(), 1u);
