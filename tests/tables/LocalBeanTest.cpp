@@ -86,6 +86,7 @@ TEST(LocalBeanReaders, EveryReaderRefusesBytesThatAreNotThere) {
         {4, [](ProbeBean& b) { b.readFloat(); }}, {8, [](ProbeBean& b) { b.readDouble(); }},
         {8, [](ProbeBean& b) { b.readDate(); }},  {2, [](ProbeBean& b) { b.readLocalString(); }},
     };
+    CaptureLog log;  // the string reader logs its own failures
     for (const auto& [size, read] : readers) {
         SCOPED_TRACE(size);
         const Bytes data(10, 0x00);

@@ -15,20 +15,25 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+inline void Append(Bytes& out, const Bytes& more) {
+    const std::size_t at = out.size();
+    out.resize(at + more.size());
+    for (std::size_t i = 0; i < more.size(); ++i) out[at + i] = more[i];
+}
 
 inline Bytes BigEndian(std::uint64_t v, int size) {
-    Bytes out;
-    for (int i = size - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    Bytes out(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * (size - 1 - i)));
     return out;
 }
 inline Bytes I16(std::int16_t v) { return BigEndian(static_cast<std::uint16_t>(v), 2); }
 inline Bytes I32(std::int32_t v) { return BigEndian(static_cast<std::uint32_t>(v), 4); }
 inline Bytes Str(std::string_view s) {
-    Bytes out;
-    out.reserve(s.size() + 2);
-    Append(out, I16(static_cast<std::int16_t>(s.size() + 2)));
-    for (char c : s) out.push_back(static_cast<std::uint8_t>(c));
+    Bytes out(s.size() + 2);
+    out[0] = static_cast<std::uint8_t>((s.size() + 2) >> 8);
+    out[1] = static_cast<std::uint8_t>(s.size() + 2);
+    for (std::size_t i = 0; i < s.size(); ++i) out[2 + i] = static_cast<std::uint8_t>(s[i]);
     return out;
 }
 
