@@ -16,34 +16,22 @@ std::string_view TrimSpaces(std::string_view s) {
     return s;
 }
 
-template <typename I>
-std::optional<TableValue> ParseInteger(std::string_view s, std::string& why, std::string_view typeName) {
-    if (s.size() > 1 && s.front() == '+' && s[1] >= '0' && s[1] <= '9') s.remove_prefix(1);
-    I v{};
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec == std::errc::result_out_of_range) {
-        why = "does not fit a " + std::string(typeName) + " (" + std::to_string(std::numeric_limits<I>::min()) +
-              " to " + std::to_string(std::numeric_limits<I>::max()) + ")";
-        return std::nullopt;
-    }
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) {
-        why = "is not a " + std::string(typeName);
-        return std::nullopt;
-    }
-    return TableValue(v);
-}
-
-template <typename F>
-std::optional<TableValue> ParseFloating(std::string_view s, std::string& why, std::string_view typeName) {
-    if (s.size() > 1 && s.front() == '+' && s[1] >= '0' && s[1] <= '9') s.remove_prefix(1);
-    F v{};
+template <typename N>
+std::optional<TableValue> ParseNumber(std::string_view s, std::string& why, std::string_view typeName) {
+    if (s.size() > 1 && s.front() == '+' && (s[1] == '.' || (s[1] >= '0' && s[1] <= '9'))) s.remove_prefix(1);
+    N v{};
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec == std::errc::result_out_of_range) {
         why = "does not fit a " + std::string(typeName);
+        if constexpr (std::is_integral_v<N>)
+            why += " (" + std::to_string(std::numeric_limits<N>::min()) + " to " +
+                   std::to_string(std::numeric_limits<N>::max()) + ")";
         return std::nullopt;
     }
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty() || !std::isfinite(v)) {
-        why = "is not a finite " + std::string(typeName);
+    bool bad = ec != std::errc() || end != s.data() + s.size() || s.empty();
+    if constexpr (std::is_floating_point_v<N>) bad = bad || !std::isfinite(v);
+    if (bad) {
+        why = (std::is_floating_point_v<N> ? "is not a finite " : "is not a ") + std::string(typeName);
         return std::nullopt;
     }
     return TableValue(v);
@@ -132,15 +120,15 @@ std::optional<TableValue> TableValueText::Parse(TableFieldType type, std::string
     const std::string_view s = TrimSpaces(text);
     switch (type) {
         case TableFieldType::Short:
-            return ParseInteger<std::int16_t>(s, why, name);
+            return ParseNumber<std::int16_t>(s, why, name);
         case TableFieldType::Int:
-            return ParseInteger<std::int32_t>(s, why, name);
+            return ParseNumber<std::int32_t>(s, why, name);
         case TableFieldType::Long:
-            return ParseInteger<std::int64_t>(s, why, name);
+            return ParseNumber<std::int64_t>(s, why, name);
         case TableFieldType::Float:
-            return ParseFloating<float>(s, why, name);
+            return ParseNumber<float>(s, why, name);
         case TableFieldType::Double:
-            return ParseFloating<double>(s, why, name);
+            return ParseNumber<double>(s, why, name);
         case TableFieldType::Date:
             return ParseDate(s, why);
         case TableFieldType::Bool: {

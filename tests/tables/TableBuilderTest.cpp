@@ -165,6 +165,31 @@ TEST(TableBuilder, RefusesBadSourcesNamingFileLineAndColumn) {
     }
 }
 
+TEST(TableBuilder, RefusesValuesThatDoNotFitTheirType) {
+    const std::string header = "id,small,big,flag,single,dbl,when,text\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"1,40000,0,0,0,0,1970-01-01,", "a.csv:2:2: small: \"40000\" does not fit a 16-bit integer (-32768 to 32767)"},
+        {"1,0,9223372036854775808,0,0,0,1970-01-01,", "a.csv:2:3: big: \"9223372036854775808\" does not fit a 64-bit"},
+        {"1,0,0,yes,0,0,1970-01-01,", "a.csv:2:4: flag: \"yes\" is not a boolean"},
+        {"1,0,0,0,1e39,0,1970-01-01,", "a.csv:2:5: single: \"1e39\" does not fit a single float"},
+        {"1,0,0,0,nan,0,1970-01-01,", "a.csv:2:5: single: \"nan\" is not a finite single float"},
+        {"1,0,0,0,0,1e400,1970-01-01,", "a.csv:2:6: dbl: \"1e400\" does not fit a double float"},
+        {"1,0,0,0,0,0x10,1970-01-01,", "a.csv:2:6: dbl: \"0x10\" is not a finite double float"},
+        {"1,0,0,0,0,0,2023-02-29,", "a.csv:2:7: when: \"2023-02-29\" is not a date"},
+        {"1,0,0,0,0,0,1970-01-01 24:00:00,", "a.csv:2:7: when: \"1970-01-01 24:00:00\" is not a date"},
+        {"1,0,0,0,0,0,0000-12-31,", "a.csv:2:7: when: \"0000-12-31\" is not a date"},
+        {"1,0,0,0,0,0,1970-1-1,", "a.csv:2:7: when: \"1970-1-1\" is not a date"},
+    };
+    for (const auto& [row, message] : cases) {
+        try {
+            TableBuilder::Build(header + row + "\n", AllTypesRow::Schema(), "a.csv");
+            ADD_FAILURE() << row << " built";
+        } catch (const TableError& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(message)) << e.what();
+        }
+    }
+}
+
 TEST(TableBuilder, AcceptsWhatSpreadsheetsWrite) {
     const Bytes canonical =
         TableBuilder::Build("id,notes,levelName,titleName,isShow\n1,a,b,2,1\n3,c,d,4,0\n", Levels(), "t.csv");
