@@ -1,0 +1,79 @@
+// A handler of the event bus: a free function, or a method bound to one target.
+//
+// Handlers compare by value: two are equal when they call the same function on
+// the same target. A handler made afresh for a registered method therefore
+// unregisters the one registered earlier.
+//
+// A handler bound to a scene object or component keeps a Ref to it, so once
+// the target is destroyed the handler reads as empty and is never called.
+#pragma once
+
+#include <any>
+#include <memory>
+#include <type_traits>
+
+#include "app/LocalMessageType.h"
+#include "platform/Object.h"
+
+class HandleEvent {
+public:
+    using Function = void (*)(LocalMessageType type, const std::any& eventObject);
+    template <class T>
+    using Method = void (T::*)(LocalMessageType type, const std::any& eventObject);
+
+    HandleEvent() = default;
+    HandleEvent(Function function);
+    template <class T>
+    HandleEvent(T* target, Method<T> method) {
+        if (target && method) m_callable = std::make_shared<Bound<T>>(target, method);
+    }
+
+    // False for an empty handler and for one whose target has been destroyed.
+    explicit operator bool() const { return m_callable && m_callable->Alive(); }
+    // Calls the handler; an empty one does nothing.
+    void operator()(LocalMessageType type, const std::any& eventObject) const;
+    bool operator==(const HandleEvent& other) const;
+
+private:
+    struct Callable {
+        virtual ~Callable() = default;
+        virtual bool Alive() const = 0;
+        virtual void Call(LocalMessageType type, const std::any& eventObject) const = 0;
+        virtual bool Same(const Callable& other) const = 0;
+    };
+
+    struct Free final : Callable {
+        explicit Free(Function f) : function(f) {}
+        bool Alive() const override { return true; }
+        void Call(LocalMessageType type, const std::any& eventObject) const override { function(type, eventObject); }
+        bool Same(const Callable& other) const override {
+            auto* o = dynamic_cast<const Free*>(&other);
+            return o && o->function == function;
+        }
+        Function function;
+    };
+
+    template <class T>
+    struct Bound final : Callable {
+        Bound(T* t, Method<T> m) : target(t), method(m) {
+            if constexpr (std::is_base_of_v<Object, T>) life.Reset(t);
+        }
+        bool Alive() const override {
+            if constexpr (std::is_base_of_v<Object, T>) return static_cast<bool>(life);
+            return true;
+        }
+        void Call(LocalMessageType type, const std::any& eventObject) const override {
+            if (Alive()) (target->*method)(type, eventObject);
+        }
+        bool Same(const Callable& other) const override {
+            auto* o = dynamic_cast<const Bound*>(&other);
+            return o && o->target == target && o->method == method;
+        }
+        T* target;
+        Method<T> method;
+        // Only for targets that live in the world; identity stays `target`.
+        Ref<T> life;
+    };
+
+    std::shared_ptr<const Callable> m_callable;
+};

@@ -1,0 +1,16 @@
+// Names of the app states; the state manager's log lines use the enumerator names.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Reflection.h"
+
+enum class StateNames : std::int32_t {
+    LoginState = 0,
+    SelectState = 1,
+    LoadingSelectToGameState = 2,
+    LoadingGameToSelectState = 3,
+    GameState = 4,
+};
+HB_REFLECT_ENUM(StateNames, {"LoginState", 0}, {"SelectState", 1}, {"LoadingSelectToGameState", 2},
+                {"LoadingGameToSelectState", 3}, {"GameState", 4})
