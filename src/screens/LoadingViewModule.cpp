@@ -1,0 +1,101 @@
+#include "screens/LoadingViewModule.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/StateManager.h"
+#include "app/ViewModuleManager.h"
+#include "app/ViewTools.h"
+#include "motion/Easing.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ui/Image.h"
+
+namespace {
+Image* ImageOf(const std::map<std::string, GameObject*>& objects, const std::string& name) {
+    auto it = objects.find(name);
+    return it == objects.end() ? nullptr : it->second->GetComponent<Image>();
+}
+
+// The pose blend is clamped to the run; the opacity is not, so it keeps
+// changing at the same rate after the run has reached its length.
+Vec3 Pose(float t, Vec3 from, Vec3 to, float d) { return Easing::EasingVector3(t, from, to, d, EaseType::Linear); }
+float Alpha(float t, float from, float to, float d) { return Easing::EasingFloat(t, from, to, d, EaseType::Linear); }
+}  // namespace
+
+GameObject* LoadingViewModule::OnCreate() {
+    UIPool* pool = ViewModuleManager::Instance().Pool();
+    GameObject* root = pool ? pool->m_loadingUI.Get() : nullptr;
+    if (!root) {
+        Log::Error("LoadingViewModule: the UI pool has no loading root (m_loadingUI)");
+        return nullptr;
+    }
+    m_sceneObject.Reset(root);
+    auto objects = ViewTools::CollectAllSceneObjects(*root);
+    m_upObj.Reset(ImageOf(objects, "Up"));
+    m_downObj.Reset(ImageOf(objects, "Down"));
+    if (!m_upObj || !m_downObj)
+        Log::Error("LoadingViewModule: the loading root \"" + root->name() + "\" needs images \"Up\" and \"Down\"");
+    return root;
+}
+
+void LoadingViewModule::OnOpen(const std::any& data) {
+    m_loadingType = LoadingType::Null;
+    const auto* type = std::any_cast<LoadingType>(&data);
+    if (!type) Log::Error("LoadingViewModule: opened without a LoadingType; the curtain keeps its pose");
+    if (type && *type == LoadingType::Closed) Place(kUpOpen, kDownOpen);
+    if (type && *type == LoadingType::Opened) Place(kClosed, kClosed);
+    m_time = 0;
+}
+
+void LoadingViewModule::Play(LoadingType type, std::function<void()> finished, bool isFading) {
+    m_isFading = isFading;
+    if (type == LoadingType::Opened)
+        m_openedAction = std::move(finished);
+    else if (type == LoadingType::Closed)
+        m_closedAction = std::move(finished);
+    else
+        return;
+    m_loadingType = type;
+    m_time = 0;
+}
+
+void LoadingViewModule::OnOpenedTrigger() {
+    m_loadingType = LoadingType::Opened;
+    m_time = 0;
+}
+
+void LoadingViewModule::OnClosedTrigger() {
+    m_loadingType = LoadingType::Closed;
+    m_time = 0;
+}
+
+void LoadingViewModule::OnUpdate(float, float unscaledDeltaTime) {
+    if (m_loadingType == LoadingType::Null) return;
+    const bool closing = m_loadingType == LoadingType::Closed;
+    m_time += unscaledDeltaTime;
+    if (closing)
+        Place(Pose(m_time, kUpOpen, kClosed, m_duration), Pose(m_time, kDownOpen, kClosed, m_duration));
+    else
+        Place(Pose(m_time, kClosed, kUpOpen, m_duration), Pose(m_time, kClosed, kDownOpen, m_duration));
+    if (m_isFading && m_upObj) {
+        const float alpha = closing ? Alpha(m_time, 0.5f, 1, m_duration) : Alpha(m_time, 1, 0.5f, m_duration);
+        Color c = m_upObj->color;
+        c.a = alpha;
+        m_upObj->color = c;
+        if (m_downObj) m_downObj->color = c;
+    }
+    if (m_time < m_duration) return;
+    std::function<void()>& action = closing ? m_closedAction : m_openedAction;
+    // Taken out before the call, so a callback that arms a new run keeps it.
+    if (std::function<void()> finished = std::exchange(action, nullptr)) finished();
+}
+
+void LoadingViewModule::OnClose() { m_loadingType = LoadingType::Null; }
+
+void LoadingViewModule::OnClickStateButton(GameObject&) { StateManager::Instance().ActiveState(StateNames::GameState); }
+
+void LoadingViewModule::Place(Vec3 up, Vec3 down) {
+    if (m_upObj) m_upObj->transform().SetLocalPosition(up);
+    if (m_downObj) m_downObj->transform().SetLocalPosition(down);
+}

@@ -1,0 +1,57 @@
+#include "screens/LoginViewModule.h"
+
+#include <string>
+
+#include "app/StateManager.h"
+#include "app/ViewModuleManager.h"
+#include "app/ViewTools.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ui/Text.h"
+
+GameObject* LoginViewModule::OnCreate() {
+    UIPool* pool = ViewModuleManager::Instance().Pool();
+    GameObject* root = pool ? pool->m_loginUI.Get() : nullptr;
+    if (!root) {
+        Log::Error("LoginViewModule: the UI pool has no login root (m_loginUI)");
+        return nullptr;
+    }
+    m_sceneObject.Reset(root);
+    auto objects = ViewTools::CollectAllSceneObjects(*root);
+    auto it = objects.find("ProgressTxt");
+    m_progressTxt.Reset(it == objects.end() ? nullptr : it->second->GetComponent<Text>());
+    if (!m_progressTxt)
+        Log::Error("LoginViewModule: the login root \"" + root->name() + "\" needs a text \"ProgressTxt\"");
+    Log::Info("LoginViewModule -----> OnCreate");
+    return root;
+}
+
+void LoginViewModule::OnOpen(const std::any&) {
+    Log::Info("LoginViewModule -----> OnOpen");
+    m_num = 0;
+}
+
+void LoginViewModule::OnUpdate(float, float) {
+    m_num += 10;
+    SetProgress(m_num);
+    if (m_num > 100) StateManager::Instance().ActiveState(StateNames::SelectState);
+}
+
+void LoginViewModule::SetProgress(int progress) {
+    if (m_progressTxt) m_progressTxt->text = "progress " + std::to_string(progress) + "%";
+}
+
+void LoginViewModule::OnClose() {
+    m_num = 0;
+    Log::Info("LoginViewModule -----> OnClose");
+}
+
+void LoginViewModule::RegisterEvents(EventSystemManager&) { Log::Info("LoginViewModule -----> RegisterEvents"); }
+
+void LoginViewModule::UnRegisterEvents(EventSystemManager&) { Log::Info("LoginViewModule -----> UnRegisterEvents"); }
+
+void LoginViewModule::OnClickStateButton(GameObject&) {
+    Log::Info("--------------------------->OnClickStateButton ");
+    ViewModuleManager::Instance().CloseView(ViewNames::LoginViewModule);
+    StateManager::Instance().ActiveState(StateNames::GameState);
+}

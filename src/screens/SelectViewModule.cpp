@@ -1,0 +1,92 @@
+#include "screens/SelectViewModule.h"
+
+#include <string>
+
+#include "app/StateManager.h"
+#include "app/ViewTools.h"
+#include "platform/Log.h"
+#include "platform/SceneFile.h"
+#include "platform/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "screens/LoadingSelectToGameState.h"
+#include "tables/LocalDataManager.h"
+
+namespace {
+const char* const kTemplate = "UI/SelectUI";
+
+GameObject* Named(const std::map<std::string, GameObject*>& objects, const std::string& name) {
+    auto it = objects.find(name);
+    return it == objects.end() ? nullptr : it->second;
+}
+
+// The loading state takes the tapped row, so the level shown is the level played.
+void LoadLevel(int levelID) {
+    Log::Info("OnClickButtonHandle");
+    if (auto loading =
+            StateManager::Instance().GetState<LoadingSelectToGameState>(StateNames::LoadingSelectToGameState))
+        loading->RequestLevel(levelID);
+    StateManager::Instance().ActiveState(StateNames::LoadingSelectToGameState);
+}
+}  // namespace
+
+SelectViewModule::Node::Node(GameObject& obj, std::shared_ptr<Levels_table> table)
+    : m_sceneObject(obj), m_table(std::move(table)) {
+    auto objects = ViewTools::CollectAllSceneObjects(obj);
+    if (GameObject* label = Named(objects, "Text")) m_text.Reset(label->GetComponent<Text>());
+    if (m_text) m_text->text = "id = " + std::to_string(m_table->id) + " , levelName = " + m_table->levelName;
+    m_button.Reset(obj.GetComponent<Button>());
+    if (m_button) {
+        // The id, not this entry: entries move when the list grows.
+        const int levelID = m_table->id;
+        m_button->onClick.AddListener([levelID] { LoadLevel(levelID); });
+    }
+}
+
+void SelectViewModule::Node::OnDestroyLocal() {
+    if (GameObject* obj = m_sceneObject.Get()) obj->world().Destroy(obj);
+}
+
+void SelectViewModule::Node::OnClickButtonHandle() {
+    if (m_table) LoadLevel(m_table->id);
+}
+
+GameObject* SelectViewModule::OnCreate() {
+    GameObject* root = SceneFile::InstantiateTemplate(Engine::world(), kTemplate);
+    if (!root) return nullptr;  // the template's fault is logged with its file
+    m_sceneObject.Reset(root);
+    auto objects = ViewTools::CollectAllSceneObjects(*root);
+    m_nodeTemplate.Reset(Named(objects, "Node"));
+    m_viewContent.Reset(Named(objects, "Content"));
+    if (!m_nodeTemplate || !m_viewContent)
+        Log::Error(std::string(kTemplate) + ".json: the level list needs objects named \"Content\" and \"Node\"");
+    return root;
+}
+
+void SelectViewModule::OnOpen(const std::any&) {
+    GameObject* nodeTemplate = m_nodeTemplate.Get();
+    GameObject* content = m_viewContent.Get();
+    if (!nodeTemplate || !content) return;
+    // Entries stack downwards from the template's place, as a list does.
+    auto* templateRect = nodeTemplate->GetComponent<RectTransform>();
+    const float step = (templateRect ? templateRect->sizeDelta.y : 0) + kEntrySpacing;
+    const Vec3 first = nodeTemplate->localPosition();
+    const auto& rows =
+        LocalDataManager::Instance().GetLocalModelManager().GetLevels_tableModelInstance().GetAllElements();
+    for (const auto& row : rows) {
+        if (!row || row->isShow != 1) continue;
+        GameObject& copy = SceneFile::Instantiate(*nodeTemplate);
+        copy.SetParent(content, true);
+        copy.SetLocalScale(Vec3::One());
+        copy.SetLocalPosition(first - Vec3{0, step * static_cast<float>(m_nodes.size()), 0});
+        copy.SetActive(true);
+        m_nodes.emplace_back(copy, row);
+    }
+}
+
+void SelectViewModule::OnClose() {
+    for (Node& node : m_nodes) node.OnDestroyLocal();
+    m_nodes.clear();
+    if (GameObject* root = m_sceneObject.Get()) root->world().Destroy(root);
+}

@@ -1,0 +1,54 @@
+// The level select list: one entry per level table row marked to be shown
+// (isShow exactly 1), in file order. The view's root is a copy of the template
+// "UI/SelectUI" made at each opening and destroyed at each closing.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/IViewModule.h"
+#include "platform/Object.h"
+
+class Button;
+class GameObject;
+class Levels_table;
+class Text;
+
+class SelectViewModule : public IViewModule {
+public:
+    // One entry of the list.
+    class Node {
+    public:
+        // Labels the entry with its row and makes a tap load that row.
+        Node(GameObject& obj, std::shared_ptr<Levels_table> table);
+        void OnDestroyLocal();
+        // Loads the level this entry shows.
+        void OnClickButtonHandle();
+
+        Ref<GameObject> m_sceneObject;
+        std::shared_ptr<Levels_table> m_table;
+        Ref<Text> m_text;
+        Ref<Button> m_button;
+    };
+
+    // Room between entries, in layout units.
+    static constexpr float kEntrySpacing = 12;
+
+    SelectViewModule() = default;
+
+    ViewNames GetName() const override { return ViewNames::SelectViewModule; }
+    GameObject* OnCreate() override;
+    void OnOpen(const std::any& data) override;
+    void OnUpdate(float, float) override {}
+    void OnClose() override;
+    void RegisterEvents(EventSystemManager&) override {}
+    void UnRegisterEvents(EventSystemManager&) override {}
+
+    const std::vector<Node>& nodes() const { return m_nodes; }
+
+private:
+    Ref<GameObject> m_sceneObject;
+    Ref<GameObject> m_nodeTemplate;
+    Ref<GameObject> m_viewContent;
+    std::vector<Node> m_nodes;
+};
