@@ -95,45 +95,36 @@ bool BezierMover::MoveToPosZ(Vec3& targetPos, Vec3& moveDir) {
     const float tz = targetPos.z;
     if (tz < P(0).z) return false;
 
-    // Places the query between A and B when it lies there; the direction
-    // falls back to the segment's when the query sits on A itself.
-    auto place = [&](Vec3 a, Vec3 b, float percent) {
-        targetPos = Vec3::Lerp(a, b, percent);
-        moveDir = percent == 0 ? (b - a).Normalized() : (targetPos - a).Normalized();
+    // One segment from point `from` towards point `to`: the query is placed
+    // on it, lies beyond it, or cannot be placed (reported).
+    enum class Step { Placed, Beyond, Bad };
+    auto tryPlace = [&](int from, int to) {
+        const Vec3 a = P(from), b = P(to);
+        const float percent = (tz - a.z) / (b.z - a.z);
+        if (percent >= 0 && percent <= 1) {
+            targetPos = Vec3::Lerp(a, b, percent);
+            // On A itself the direction is the segment's.
+            moveDir = percent == 0 ? (b - a).Normalized() : (targetPos - a).Normalized();
+            return Step::Placed;
+        }
+        if (percent > 1) return Step::Beyond;
+        LogBadPercent(percent);
+        return Step::Bad;
     };
 
     if (moveDir.z > 0) {
         if (tz < P(currentIndex).z) currentIndex = 0;
-        while (currentIndex < n - 1) {
-            const Vec3 a = P(currentIndex), b = P(currentIndex + 1);
-            const float percent = (tz - a.z) / (b.z - a.z);
-            if (percent >= 0 && percent <= 1) {
-                place(a, b, percent);
-                return false;
-            }
-            if (!(percent > 1)) {
-                LogBadPercent(percent);
-                return false;
-            }
-            ++currentIndex;
-        }
+        for (; currentIndex < n - 1; ++currentIndex)
+            if (tryPlace(currentIndex, currentIndex + 1) != Step::Beyond) return false;
         moveDir = (P(currentIndex) - P(currentIndex - 1)).Normalized();
         return true;
     }
     if (moveDir.z < 0) {
         if (tz > P(currentIndex).z) currentIndex = n - 1;
-        while (currentIndex >= 1) {
-            const Vec3 a = P(currentIndex), b = P(currentIndex - 1);
-            const float percent = (tz - a.z) / (b.z - a.z);
-            if (percent >= 0 && percent <= 1) {
-                place(a, b, percent);
-                return false;
-            }
-            if (!(percent > 1)) {
-                LogBadPercent(percent);
-                break;
-            }
-            --currentIndex;
+        for (; currentIndex >= 1; --currentIndex) {
+            const Step s = tryPlace(currentIndex, currentIndex - 1);
+            if (s == Step::Placed) return false;
+            if (s == Step::Bad) break;
         }
         moveDir = (P(0) - P(1)).Normalized();
         return false;
