@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <any>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/AppTestFixture.h"
+#include "app/EventSystemManager.h"
+#include "app/HandleEvent.h"
+
+namespace {
+std::vector<std::string>* g_calls = nullptr;
+
+struct Listener {
+    explicit Listener(std::string n) : name(std::move(n)) {}
+    std::string name;
+    void OnEvent(LocalMessageType, const std::any&) { g_calls->push_back(name + ".OnEvent"); }
+    void OnOther(LocalMessageType, const std::any&) { g_calls->push_back(name + ".OnOther"); }
+};
+
+void FreeA(LocalMessageType, const std::any&) { g_calls->push_back("FreeA"); }
+void FreeB(LocalMessageType, const std::any&) { g_calls->push_back("FreeB"); }
+
+// A handler on a scene component, as the level controller's are.
+class ComponentListener : public Component {
+public:
+    void OnEvent(LocalMessageType, const std::any&) { g_calls->push_back("component"); }
+};
+
+class EventBusTest : public AppTest {
+protected:
+    EventBusTest() { g_calls = &calls; }
+    ~EventBusTest() override { g_calls = nullptr; }
+    EventSystemManager& bus = EventSystemManager::Instance();
+    std::vector<std::string> calls;
+    Listener a{"a"}, b{"b"};
+};
+}  // namespace
+
+TEST_F(EventBusTest, HandlersCompareByTargetAndFunction) {
+    struct Case {
+        const char* what;
+        HandleEvent left, right;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"same method, same target, made twice", {&a, &Listener::OnEvent}, {&a, &Listener::OnEvent}, true},
+        {"same method, other target", {&a, &Listener::OnEvent}, {&b, &Listener::OnEvent}, false},
+        {"other method, same target", {&a, &Listener::OnEvent}, {&a, &Listener::OnOther}, false},
+        {"same free function", {&FreeA}, {&FreeA}, true},
+        {"other free function", {&FreeA}, {&FreeB}, false},
+        {"free function and method", {&FreeA}, {&a, &Listener::OnEvent}, false},
+        {"two empty handlers", {}, {}, true},
+        {"empty and set", {}, {&FreeA}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.left == c.right, c.equal) << c.what;
+}
+
+TEST_F(EventBusTest, AFreshHandlerUnregistersOneOfTwoRegistrations) {
+    bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&a, &Listener::OnEvent));
+    bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&a, &Listener::OnEvent));
+    bus.DispatchEvent(LocalMessageType::CC_GAME_FAIL);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnEvent", "a.OnEvent"}));
+
+    calls.clear();
+    bus.UnRegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&a, &Listener::OnEvent));
+    bus.DispatchEvent(LocalMessageType::CC_GAME_FAIL);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnEvent"}));
+
+    // A handler for another target or method removes nothing.
+    bus.UnRegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&b, &Listener::OnEvent));
+    bus.UnRegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&a, &Listener::OnOther));
+    EXPECT_EQ(bus.HandlerCount(LocalMessageType::CC_GAME_FAIL), 1u);
+}
+
+TEST_F(EventBusTest, DispatchCallsOnlyThatTypeInRegistrationOrderWithTheEventObject) {
+    std::vector<int> seen;
+    static std::vector<int>* s_seen = nullptr;
+    s_seen = &seen;
+    bus.RegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(&b, &Listener::OnEvent));
+    bus.RegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(&FreeA));
+    bus.RegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(&a, &Listener::OnEvent));
+    bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&FreeB));
+    bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent([](LocalMessageType type, const std::any& o) {
+                          s_seen->push_back(static_cast<int>(type));
+                          s_seen->push_back(std::any_cast<int>(o));
+                      }));
+    bus.DispatchEvent(LocalMessageType::CC_GAME_WIN);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b.OnEvent", "FreeA", "a.OnEvent"}));
+    EXPECT_TRUE(seen.empty());
+
+    calls.clear();
+    bus.DispatchEvent(LocalMessageType::CC_GAME_FAIL, 7);
+    EXPECT_EQ(calls, (std::vector<std::string>{"FreeB"}));
+    EXPECT_EQ(seen, (std::vector<int>{2, 7}));
+    s_seen = nullptr;
+}
+
+TEST_F(EventBusTest, AnEmptiedListStaysAndDispatchingItDoesNothing) {
+    bus.DispatchEvent(LocalMessageType::CC_GAME_WIN);
+    EXPECT_FALSE(bus.HasList(LocalMessageType::CC_GAME_WIN));
+    bus.RegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(&FreeA));
+    bus.UnRegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(&FreeA));
+    bus.UnRegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(&FreeA));
+    bus.DispatchEvent(LocalMessageType::CC_GAME_WIN);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(bus.HasList(LocalMessageType::CC_GAME_WIN));
+    EXPECT_EQ(bus.HandlerCount(LocalMessageType::CC_GAME_WIN), 0u);
+}
+
+// Handlers that change the list while it is being dispatched.
+namespace {
+struct Mutator {
+    EventSystemManager* bus;
+    Listener* late;
+    void AddLate(LocalMessageType type, const std::any&) {
+        g_calls->push_back("AddLate");
+        bus->RegisterEvent(type, HandleEvent(late, &Listener::OnEvent));
+    }
+    void RemoveSelf(LocalMessageType type, const std::any&) {
+        g_calls->push_back("RemoveSelf");
+        bus->UnRegisterEvent(type, HandleEvent(this, &Mutator::RemoveSelf));
+    }
+};
+}  // namespace
+
+TEST_F(EventBusTest, AHandlerAddedDuringDispatchRunsInThatDispatchAfterItsAdder) {
+    Mutator m{&bus, &b};
+    bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&m, &Mutator::AddLate));
+    bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&a, &Listener::OnEvent));
+    bus.DispatchEvent(LocalMessageType::CC_GAME_FAIL);
+    EXPECT_EQ(calls, (std::vector<std::string>{"AddLate", "a.OnEvent", "b.OnEvent"}));
+}
+
+TEST_F(EventBusTest, AHandlerRemovingItselfMakesTheNextEntrySkipThatDispatch) {
+    Mutator m{&bus, &b};
+    bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&m, &Mutator::RemoveSelf));
+    bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&a, &Listener::OnEvent));
+    bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&b, &Listener::OnEvent));
+    bus.DispatchEvent(LocalMessageType::CC_GAME_FAIL);
+    EXPECT_EQ(calls, (std::vector<std::string>{"RemoveSelf", "b.OnEvent"}));
+
+    calls.clear();
+    bus.DispatchEvent(LocalMessageType::CC_GAME_FAIL);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnEvent", "b.OnEvent"}));
+}
+
+TEST_F(EventBusTest, AFailingHandlerEndsTheDispatchAndReachesTheCaller) {
+    bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL,
+                      HandleEvent([](LocalMessageType, const std::any& o) { (void)std::any_cast<int>(o); }));
+    bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&a, &Listener::OnEvent));
+    EXPECT_THROW(bus.DispatchEvent(LocalMessageType::CC_GAME_FAIL, std::string("not a number")), std::bad_any_cast);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(EventBusTest, AHandlerOfADestroyedComponentIsSkipped) {
+    GameObject& go = world.CreateObject("listener");
+    auto& listener = go.AddComponent<ComponentListener>();
+    bus.RegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(&listener, &ComponentListener::OnEvent));
+    bus.DispatchEvent(LocalMessageType::CC_GAME_WIN);
+    EXPECT_EQ(calls, (std::vector<std::string>{"component"}));
+
+    world.Destroy(&go);
+    world.Step(0.1);
+    calls.clear();
+    bus.DispatchEvent(LocalMessageType::CC_GAME_WIN);
+    EXPECT_TRUE(calls.empty());
+}
