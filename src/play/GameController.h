@@ -5,6 +5,8 @@
 
 #include <any>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "app/LocalMessageType.h"
 #include "platform/Component.h"
@@ -73,10 +75,18 @@ public:
     static constexpr float kReopenDelay = 0.5f;
     static constexpr float kNextDelay = 0.5f;
 
+    // The scene file this controller was loaded from, for error lines.
+    std::string LevelFile() const;
+
 private:
+    // Logs the missing references of a broken level scene; false if any.
+    bool CheckSetup() const;
     void ReportWin();
     void OnCurtainClosed();
+    // Set at start when every required reference is present; a broken level
+    // stays idle instead of failing on a missing part.
     bool m_sceneReady = false;
+    std::function<void()> m_closeCurtain;
 };
 
 HB_REFLECT_ENUM(GameController::State, {"Idle", 0}, {"Run", 1}, {"Fail", 2}, {"Win", 3})

@@ -1,0 +1,34 @@
+// The base of everything placed in a level that the role can meet: tiles,
+// enemies, midground pieces and trigger boxes. The map controller collects
+// the elements, maps their colliders to them and drives their lifecycle.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+#include "platform/Reflection.h"
+#include "leveldata/Point.h"
+#include "play/ReadOrWrite.h"
+#include "play/TileObjectType.h"
+
+class Grid;
+
+class BaseElement : public Component, public ReadOrWrite {
+    HB_COMPONENT(BaseElement)
+public:
+    // The brush the element was made from.
+    std::int32_t m_id = 0;
+    Point point;
+    Ref<Grid> m_grid;
+
+    virtual TileObjectType GetTileObjectType() const = 0;
+    // Authoring-view drawing; nothing at run time.
+    virtual void OnDraw() {}
+    // Once per level initialisation, by the map controller.
+    virtual void OnInit() {}
+    // Each frame update while the run is going, for elements on the update list.
+    virtual void OnUpdate(float /*deltaTime*/) {}
+    // When the level is reset, before the next OnInit().
+    virtual void OnRefresh() {}
+};

@@ -1,0 +1,3 @@
+#include "play/BaseMidground.h"
+
+HB_REGISTER_COMPONENT(BaseMidground, BaseElement)

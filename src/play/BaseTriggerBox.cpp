@@ -1,0 +1,3 @@
+#include "play/BaseTriggerBox.h"
+
+HB_REGISTER_COMPONENT(BaseTriggerBox, BaseElement)

@@ -1,0 +1,70 @@
+#include "play/CameraController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/fx/ParticleSystem.h"
+#include "platform/render/Camera.h"
+#include "play/BaseRole.h"
+#include "play/PlayerController.h"
+
+HB_REGISTER_COMPONENT(CameraController, Component, HB_FIELD(CameraController, m_camera),
+                      HB_FIELD(CameraController, m_backgroundCamera), HB_FIELD(CameraController, m_gameWinEffect),
+                      HB_FIELD(CameraController, m_startPos), HB_FIELD(CameraController, m_startEuler),
+                      HB_FIELD(CameraController, m_makeType), HB_FIELD(CameraController, m_lerpSpeed),
+                      HB_FIELD(CameraController, m_minY), HB_FIELD(CameraController, m_startFieldOfView),
+                      HB_FIELD(CameraController, m_maxFieldOfView), HB_FIELD(CameraController, m_lookY),
+                      HB_FIELD(CameraController, m_clampY))
+
+namespace {
+BaseRole* CurrentRole() {
+    GameController* gc = GameController::Instance.Get();
+    return gc && gc->m_playerController ? gc->m_playerController->m_currentRole.Get() : nullptr;
+}
+}  // namespace
+
+void CameraController::OnInit() {
+    if (!m_camera) return;
+    GameObject& cam = m_camera->transform();
+    cam.SetPosition(m_startPos);
+    BaseRole* role = CurrentRole();
+    float roleY = role ? role->transform().position().y : 0.0f;
+    cam.SetRotation(Quat::Euler(m_startEuler));
+    m_camera->fieldOfView = m_startFieldOfView;
+    if (m_backgroundCamera) m_backgroundCamera->fieldOfView = m_startFieldOfView;
+    m_toleranceY = m_startPos.y - roleY;
+}
+
+void CameraController::OnUpdate(float deltaTime) {
+    if (!m_camera) return;
+    GameController* gc = GameController::Instance.Get();
+    float speed = gc && gc->m_playerController ? gc->m_playerController->m_speed : 0.0f;
+    GameObject& cam = m_camera->transform();
+    cam.Translate({0, 0, speed * deltaTime});
+    BaseRole* role = CurrentRole();
+    if (!role) return;
+    float roleY = role->transform().position().y;
+    if (m_makeType == MakeType::FieldOfView) {
+        // A zero clamp height would divide by zero: the view is then at its widest off the look height.
+        float ratio = m_clampY != 0 ? std::fabs(roleY - m_lookY) / m_clampY : (roleY == m_lookY ? 0.0f : 1.0f);
+        float fov = m_startFieldOfView + (m_maxFieldOfView - m_startFieldOfView) * ratio;
+        fov = std::clamp(fov, std::min(m_startFieldOfView, m_maxFieldOfView),
+                         std::max(m_startFieldOfView, m_maxFieldOfView));
+        m_camera->fieldOfView = fov;
+        if (m_backgroundCamera) m_backgroundCamera->fieldOfView = m_camera->fieldOfView;
+    } else if (m_makeType == MakeType::YLerp && roleY >= m_minY) {
+        float target = roleY + m_toleranceY;
+        float t = std::clamp(m_lerpSpeed * deltaTime, 0.0f, 1.0f);
+        Vec3 p = cam.position();
+        p.y = p.y + (target - p.y) * t;
+        cam.SetPosition(p);
+    }
+}
+
+void CameraController::OnRefresh() {
+    if (m_camera) m_camera->transform().SetPosition(m_startPos);
+}
+
+void CameraController::OnWin() {
+    if (m_gameWinEffect) m_gameWinEffect->Play();
+}

@@ -1,0 +1,3 @@
+#include "play/EnemyDefault.h"
+
+HB_REGISTER_COMPONENT(EnemyDefault, BaseEnemy)

@@ -1,0 +1,213 @@
+#include "play/GameController.h"
+
+#include <string>
+
+#include "analytics/QRLAnalyticsManager.h"
+#include "app/DataModuleManager.h"
+#include "app/EventSystemManager.h"
+#include "app/StateManager.h"
+#include "app/ViewModuleManager.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/World.h"
+#include "play/BaseRole.h"
+#include "play/CameraController.h"
+#include "play/InputController.h"
+#include "play/MapController.h"
+#include "play/MusicController.h"
+#include "play/PlayerController.h"
+#include "screens/LevelDataModule.h"
+#include "screens/LoadingViewModule.h"
+
+HB_REGISTER_COMPONENT(GameController, Component, HB_FIELD(GameController, m_mapController),
+                      HB_FIELD(GameController, m_cameraController), HB_FIELD(GameController, m_playerController),
+                      HB_FIELD(GameController, m_inputController), HB_FIELD(GameController, m_musicController))
+
+Ref<GameController> GameController::Instance;
+
+namespace {
+const char* EnumText(GameController::FailType t) {
+    const char* n = ReflectEnum(static_cast<GameController::FailType*>(nullptr)).EnumName(static_cast<std::int32_t>(t));
+    return n ? n : "?";
+}
+}  // namespace
+
+std::string GameController::LevelFile() const {
+    const std::string& scene = gameObject().world().scenes().activeSceneName();
+    return scene.empty() ? "level \"" + name() + "\"" : SceneManager::SceneResourcePath(scene) + ".json";
+}
+
+bool GameController::CheckSetup() const {
+    std::string missing;
+    auto need = [&missing](bool present, const char* what) {
+        if (!present) missing += missing.empty() ? what : std::string(", ") + what;
+    };
+    need(static_cast<bool>(m_mapController), "m_mapController");
+    need(static_cast<bool>(m_cameraController), "m_cameraController");
+    need(static_cast<bool>(m_playerController), "m_playerController");
+    need(static_cast<bool>(m_inputController), "m_inputController");
+    need(static_cast<bool>(m_musicController), "m_musicController");
+    if (m_playerController)
+        need(static_cast<bool>(m_playerController->m_currentRole), "m_playerController.m_currentRole");
+    if (m_mapController) {
+        need(static_cast<bool>(m_mapController->m_start), "m_mapController.m_start");
+        need(static_cast<bool>(m_mapController->m_end), "m_mapController.m_end");
+        need(static_cast<bool>(m_mapController->m_gridGroup), "m_mapController.m_gridGroup");
+    }
+    if (missing.empty()) return true;
+    Log::Error(LevelFile() + ": GameController \"" + name() + "\" cannot run the level, it is missing " + missing);
+    return false;
+}
+
+void GameController::Start() {
+    Instance.Reset(this);
+    m_sceneReady = CheckSetup();
+    OnInit();
+}
+
+void GameController::OnInit() {
+    m_state = State::Idle;
+    m_failType = FailType::Fall;
+    if (!m_sceneReady) return;
+    m_playerController->OnInit(*m_mapController);
+    m_musicController->OnInit();
+    m_mapController->OnInit();
+    m_inputController->OnInit();
+    m_cameraController->OnInit();
+    RegisterEvents();
+}
+
+void GameController::RegisterEvents() {
+    auto& bus = EventSystemManager::Instance();
+    bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(this, &GameController::HandlerFail));
+    bus.RegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(this, &GameController::HandleWin));
+}
+
+void GameController::UnRegisterEvents() {
+    auto& bus = EventSystemManager::Instance();
+    bus.UnRegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(this, &GameController::HandlerFail));
+    bus.UnRegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(this, &GameController::HandleWin));
+}
+
+void GameController::StartRun() {
+    if (!m_sceneReady) {
+        Log::Error(LevelFile() + ": the run cannot start, the level is not set up (see the error above)");
+        return;
+    }
+    m_state = State::Run;
+    m_playerController->OnStartRun();
+    m_musicController->OnStartRun();
+    m_inputController->SetListen(true);
+}
+
+void GameController::OnRefresh() {
+    if (!m_sceneReady) return;
+    m_mapController->OnRefresh();
+    m_inputController->OnRefresh();
+    m_cameraController->OnRefresh();
+    m_playerController->OnRefresh();
+    m_musicController->OnRefresh();
+    UnRegisterEvents();
+}
+
+void GameController::Restart() {
+    OnRefresh();
+    OnInit();
+}
+
+void GameController::Update() {
+    if (m_state != State::Run || !m_sceneReady) return;
+    m_inputController->OnUpdate(Time::deltaTime());
+    m_mapController->OnUpdate(Time::deltaTime());
+}
+
+void GameController::LateUpdate() {
+    if (m_state != State::Run || !m_sceneReady) return;
+    m_playerController->OnUpdate(Time::deltaTime());
+    m_musicController->OnUpdate(Time::deltaTime());
+    m_cameraController->OnUpdate(Time::deltaTime());
+}
+
+void GameController::OnDestroy() { UnRegisterEvents(); }
+
+float GameController::GetProgress() const {
+    if (m_state == State::Win) return 1;
+    if (!m_mapController || !m_playerController || !m_playerController->m_currentRole) return 0;
+    return m_mapController->GetProgress(m_playerController->m_currentRole->transform().position().z);
+}
+
+void GameController::HandlerFail(LocalMessageType, const std::any& eventObject) {
+    // A wrong event object throws here, before anything has changed.
+    FailType failType = std::any_cast<FailType>(eventObject);
+    m_failType = failType;
+    if (m_state == State::Fail) return;
+    if (m_musicController) m_musicController->OnFail(failType);
+    if (m_playerController) m_playerController->OnFail(failType);
+    if (m_cameraController) m_cameraController->OnFail(failType);
+    Log::Info(name() + " , " + EnumText(failType));
+    StartCoroutine(WaitOpenReportButton());
+    m_state = State::Fail;
+}
+
+void GameController::HandleWin(LocalMessageType, const std::any&) {
+    m_state = State::Win;
+    ReportWin();
+    if (m_musicController) m_musicController->OnWin();
+    if (m_playerController) m_playerController->OnWin();
+    if (m_cameraController) m_cameraController->OnWin();
+    StartCoroutine(WaitOpenReportButton());
+}
+
+void GameController::ReportWin() {
+    auto level = DataModuleManager::Instance().GetDataModule<LevelDataModule>(DataNames::LevelDataModule);
+    if (!level) return;
+    HostStringMap info{{"levelid", std::to_string(level->CurrentLevelID())}};
+    QRLAnalyticsManager::trackEvent("af_success", info);
+}
+
+Routine GameController::WaitOpenReportButton() {
+    co_await WaitSeconds{kReportDelay};
+    auto& views = ViewModuleManager::Instance();
+    views.OpenView(ViewNames::LoadingViewModule, LoadingViewModule::LoadingType::Closed, UILayers::Second);
+    auto curtain = views.GetViewModule<LoadingViewModule>(ViewNames::LoadingViewModule);
+    Ref<GameController> self(this);
+    auto finished = [self] {
+        if (GameController* gc = self.Get()) gc->OnCurtainClosed();
+    };
+    // Without a curtain to close (a level played on its own) the attempt
+    // still ends: the sequence goes on at once.
+    if (curtain && views.IsOpened(ViewNames::LoadingViewModule))
+        curtain->Play(LoadingViewModule::LoadingType::Closed, finished, true);
+    else
+        finished();
+}
+
+void GameController::OnCurtainClosed() {
+    if (m_state == State::Win) {
+        StartCoroutine(WaitNext());
+        return;
+    }
+    if (GameController* current = Instance.Get()) current->Restart();
+    StartCoroutine(WaitRestart());
+}
+
+Routine GameController::WaitRestart() {
+    co_await WaitSeconds{kReopenDelay};
+    auto& views = ViewModuleManager::Instance();
+    auto curtain = views.GetViewModule<LoadingViewModule>(ViewNames::LoadingViewModule);
+    if (!curtain) co_return;
+    if (!m_closeCurtain) m_closeCurtain = [] { ViewModuleManager::Instance().CloseView(ViewNames::LoadingViewModule); };
+    curtain->Play(LoadingViewModule::LoadingType::Opened, m_closeCurtain, true);
+}
+
+Routine GameController::WaitNext() {
+    co_await WaitSeconds{kNextDelay};
+    if (auto level = DataModuleManager::Instance().GetDataModule<LevelDataModule>(DataNames::LevelDataModule)) {
+        level->SetCurrentLevelNum(level->CurrentLevelNum() + 1);
+        level->RefreshData();
+    }
+    auto& states = StateManager::Instance();
+    // Only the app registers the loading state; a level played on its own stops here.
+    if (states.GetState<::State>(StateNames::LoadingSelectToGameState))
+        states.ActiveState(StateNames::LoadingSelectToGameState);
+}

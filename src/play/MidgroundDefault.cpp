@@ -1,0 +1,3 @@
+#include "play/MidgroundDefault.h"
+
+HB_REGISTER_COMPONENT(MidgroundDefault, BaseMidground)

@@ -1,0 +1,8 @@
+// The midground piece the levels use.
+#pragma once
+
+#include "play/BaseMidground.h"
+
+class MidgroundDefault : public BaseMidground {
+    HB_COMPONENT(MidgroundDefault)
+};

@@ -1,0 +1,24 @@
+// Plays the level's music from its start when the run starts and stops it
+// when the attempt ends. Without a source every operation does nothing.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+#include "platform/Reflection.h"
+#include "play/GameController.h"
+
+class AudioSource;
+
+class MusicController : public Component {
+    HB_COMPONENT(MusicController)
+public:
+    Ref<AudioSource> m_background;
+
+    // Rewinds and stops.
+    void OnInit();
+    void OnStartRun();
+    void OnUpdate(float) {}
+    void OnRefresh() {}
+    void OnFail(GameController::FailType failType);
+    void OnWin();
+};

@@ -1,0 +1,14 @@
+#include "play/TileDefault.h"
+
+#include "app/EventSystemManager.h"
+#include "platform/physics/Physics.h"
+#include "play/GameController.h"
+#include "play/LayerMaskUtil.h"
+
+HB_REGISTER_COMPONENT(TileDefault, BaseTile)
+
+void TileDefault::OnTriggerEnterForRole(BoxCollider& other) {
+    if (other.gameObject().layer() == LayerNumber(LayerMaskUtil::Enemy))
+        EventSystemManager::Instance().DispatchEvent(LocalMessageType::CC_GAME_FAIL,
+                                                     GameController::FailType::Overcome);
+}

@@ -1,0 +1,14 @@
+// The kinds of level element, as stored in the level map table.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Reflection.h"
+
+enum class TileObjectType : std::int32_t {
+    Tile = 0,
+    Enemy = 1,
+    Midground = 2,
+    Trigger = 3,
+};
+HB_REFLECT_ENUM(TileObjectType, {"Tile", 0}, {"Enemy", 1}, {"Midground", 2}, {"Trigger", 3})

@@ -1,0 +1,3 @@
+#include "play/TriggerBoxDefault.h"
+
+HB_REGISTER_COMPONENT(TriggerBoxDefault, BaseTriggerBox)
