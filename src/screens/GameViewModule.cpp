@@ -1,0 +1,132 @@
+#include "screens/GameViewModule.h"
+
+#include <string>
+
+#include "app/DataModuleManager.h"
+#include "app/ViewModuleManager.h"
+#include "app/ViewTools.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "play/GameController.h"
+#include "screens/LevelDataModule.h"
+
+namespace {
+template <class T>
+T* Find(const std::map<std::string, GameObject*>& objects, const std::string& name, const GameObject& root) {
+    auto it = objects.find(name);
+    T* found = it == objects.end() ? nullptr : it->second->GetComponent<T>();
+    if (!found) Log::Error("GameViewModule: the HUD root \"" + root.name() + "\" has no control \"" + name + "\"");
+    return found;
+}
+
+void Show(const Ref<Button>& button, bool shown) {
+    if (button) button->gameObject().SetActive(shown);
+}
+}  // namespace
+
+GameObject* GameViewModule::OnCreate() {
+    UIPool* pool = ViewModuleManager::Instance().Pool();
+    GameObject* root = pool ? pool->m_gameUI.Get() : nullptr;
+    if (!root) {
+        Log::Error("GameViewModule: the UI pool has no HUD root (m_gameUI)");
+        return nullptr;
+    }
+    m_sceneObject.Reset(root);
+    auto objects = ViewTools::CollectAllSceneObjects(*root);
+    m_startButton.Reset(Find<Button>(objects, "StartButton", *root));
+    m_tutorialStartButton.Reset(Find<Button>(objects, "TutorialStartButton", *root));
+    m_restartButton.Reset(Find<Button>(objects, "ReStartButton", *root));
+    m_nextButton.Reset(Find<Button>(objects, "NextButton", *root));
+    m_levelNumber01.Reset(Find<Text>(objects, "LevelNum0", *root));
+    m_levelNumber02.Reset(Find<Text>(objects, "LevelNum1", *root));
+    m_imageBar.Reset(Find<Image>(objects, "ImageBar", *root));
+    return root;
+}
+
+void GameViewModule::OnOpen(const std::any&) {
+    // Only this view wires these buttons: clearing first keeps one listener
+    // each even if the HUD is opened again while open.
+    std::weak_ptr<GameViewModule> self = weak_from_this();
+    if (m_startButton) {
+        m_startButton->onClick.RemoveAllListeners();
+        m_startButton->onClick.AddListener([self] {
+            if (auto hud = self.lock()) hud->OnClickStartButtonHandler();
+        });
+    }
+    if (m_tutorialStartButton) {
+        m_tutorialStartButton->onClick.RemoveAllListeners();
+        m_tutorialStartButton->onClick.AddListener([self] {
+            if (auto hud = self.lock()) hud->OnClickTutorialStartButtonHandler();
+        });
+    }
+    int levelNum = 0;
+    if (auto level = DataModuleManager::Instance().GetDataModule<LevelDataModule>(DataNames::LevelDataModule))
+        levelNum = level->CurrentLevelNum();
+    if (m_levelNumber01) m_levelNumber01->text = std::to_string(levelNum + 1);
+    if (m_levelNumber02) m_levelNumber02->text = std::to_string(levelNum + 2);
+    SwitchState(m_state);
+}
+
+void GameViewModule::OnClose() {
+    if (m_startButton) m_startButton->onClick.RemoveAllListeners();
+    if (m_tutorialStartButton) m_tutorialStartButton->onClick.RemoveAllListeners();
+}
+
+void GameViewModule::OnUpdate(float deltaTime, float) {
+    m_progressTime += deltaTime;
+    if (m_progressTime < m_progressMaxTime) return;
+    SetProgress();
+    m_progressTime = 0;
+}
+
+void GameViewModule::SetProgress() {
+    if (GameController* controller = GameController::Instance.Get()) SetProgress(controller->GetProgress());
+}
+
+void GameViewModule::SetProgress(float progress) {
+    if (m_imageBar) m_imageBar->fillAmount = progress;
+}
+
+void GameViewModule::SwitchState(ViewState state) {
+    switch (state) {
+        case ViewState::TutorialStart:
+            Show(m_startButton, false);
+            Show(m_tutorialStartButton, true);
+            break;
+        case ViewState::Start:
+            Show(m_startButton, true);
+            Show(m_tutorialStartButton, false);
+            break;
+        case ViewState::Run:
+            Show(m_startButton, false);
+            Show(m_tutorialStartButton, false);
+            break;
+        default:
+            return;
+    }
+    Show(m_restartButton, false);
+    Show(m_nextButton, false);
+    SetProgress(0);
+}
+
+void GameViewModule::OnClickStartButtonHandler() { StartRun("--------------------------->OnClickStartButtonHandler "); }
+
+void GameViewModule::OnClickTutorialStartButtonHandler() {
+    StartRun("--------------------------->OnClickTutorialStartButtonHandler ");
+}
+
+void GameViewModule::StartRun(const char* logLine) {
+    Log::Info(logLine);
+    GameController* controller = GameController::Instance.Get();
+    if (!controller) {
+        // No level to start (its scene failed or is gone): keep the button.
+        Log::Warning("GameViewModule: there is no level controller to start");
+        return;
+    }
+    m_state = ViewState::Run;
+    SwitchState(ViewState::Run);
+    controller->StartRun();
+}
