@@ -4,14 +4,33 @@
 #include <mutex>
 
 namespace reflect_detail {
+namespace {
+template <class T>
+TypeDesc Value(Kind k, const char* name) {
+    TypeDesc t{k, name};
+    SetValueOps<T>(t);
+    return t;
+}
+}  // namespace
+
 const TypeDesc& Builtin(Kind k) {
+    // Indexed by Kind: every kind up to DateTime is a built-in.
     static const TypeDesc table[] = {
-        {Kind::Bool, "bool"},   {Kind::Int32, "int"},      {Kind::Int64, "long"},     {Kind::UInt8, "byte"},
-        {Kind::Float, "float"}, {Kind::Double, "double"},  {Kind::String, "string"},  {Kind::Enum, "enum"},
-        {Kind::Vec2, "Vec2"},   {Kind::Vec3, "Vec3"},      {Kind::Vec4, "Vec4"},      {Kind::Quat, "Quat"},
-        {Kind::Color, "Color"}, {Kind::Color8, "Color8"},  {Kind::Box3, "Box3"},      {Kind::Rect, "Rect"},
-        {Kind::Mat4, "Mat4"},
+        Value<bool>(Kind::Bool, "bool"),          Value<std::int32_t>(Kind::Int32, "int"),
+        Value<std::int64_t>(Kind::Int64, "long"), Value<std::uint8_t>(Kind::UInt8, "byte"),
+        Value<float>(Kind::Float, "float"),       Value<double>(Kind::Double, "double"),
+        Value<std::string>(Kind::String, "string"), TypeDesc{Kind::Enum, "enum"},
+        Value<Vec2>(Kind::Vec2, "Vec2"),          Value<Vec3>(Kind::Vec3, "Vec3"),
+        Value<Vec4>(Kind::Vec4, "Vec4"),          Value<Quat>(Kind::Quat, "Quat"),
+        Value<Color>(Kind::Color, "Color"),       Value<Color8>(Kind::Color8, "Color8"),
+        Value<Box3>(Kind::Box3, "Box3"),          Value<Rect>(Kind::Rect, "Rect"),
+        Value<Mat4>(Kind::Mat4, "Mat4"),          Value<std::int8_t>(Kind::Int8, "sbyte"),
+        Value<std::int16_t>(Kind::Int16, "short"), Value<std::uint16_t>(Kind::UInt16, "ushort"),
+        Value<std::uint32_t>(Kind::UInt32, "uint"), Value<std::uint64_t>(Kind::UInt64, "ulong"),
+        Value<char16_t>(Kind::Char, "char"),      Value<Decimal>(Kind::Decimal, "decimal"),
+        Value<DateTime>(Kind::DateTime, "DateTime"),
     };
+    static_assert(sizeof(table) / sizeof(table[0]) == static_cast<std::size_t>(Kind::DateTime) + 1);
     return table[static_cast<int>(k)];
 }
 }  // namespace reflect_detail

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DateTime.h"
+#include "platform/Decimal.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
@@ -44,7 +47,16 @@ enum class Kind : std::uint8_t {
     Box3,
     Rect,
     Mat4,
+    Int8,
+    Int16,
+    UInt16,
+    UInt32,
+    UInt64,
+    Char,      // char16_t: one 16-bit text unit
+    Decimal,
+    DateTime,
     List,      // std::vector<item>
+    Map,       // std::map<std::string, item>
     Optional,  // std::optional<item>: absent vs present
     Record,    // a plain record or a component
     ObjectRef,     // Ref<GameObject>
@@ -77,6 +89,10 @@ struct TypeDesc {
     bool (*has)(const void*) = nullptr;
     void* (*emplace)(void*) = nullptr;
     void (*reset)(void*) = nullptr;
+    // Map: entries in key order, and a new default value under a key (null
+    // when the key is taken). `size` and `item` as for List.
+    void (*forEachEntry)(const void*, const std::function<void(const std::string&, const void*)>&) = nullptr;
+    void* (*insert)(void*, const std::string& key) = nullptr;
 
     // Record: own fields, then the base record's (reached through toBase).
     std::vector<FieldDesc> fields;
@@ -85,7 +101,8 @@ struct TypeDesc {
     // Components: factory and the cast from Component* to this record.
     std::unique_ptr<Component> (*create)() = nullptr;
     void* (*fromComponent)(Component*) = nullptr;
-    // Plain records: a fresh default value, copy and size.
+    // Values (built-in kinds, enumerations, lists, maps, optionals and plain
+    // records): a fresh default value, and copy.
     std::shared_ptr<void> (*makeDefault)() = nullptr;
     void (*copy)(void* dst, const void* src) = nullptr;
 
@@ -139,6 +156,21 @@ concept HasEnumReflect = std::is_enum_v<T> && requires(T* p) {
 const TypeDesc& Builtin(Kind k);
 
 template <class T>
+void SetValueOps(TypeDesc& t) {
+    if constexpr (std::is_default_constructible_v<T> && std::is_copy_assignable_v<T>) {
+        t.makeDefault = [] { return std::shared_ptr<void>(std::make_shared<T>()); };
+        t.copy = [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); };
+    }
+}
+
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class T, class C, class A>
+struct IsStringMap<std::map<std::string, T, C, A>> : std::true_type {
+    using item = T;
+};
+
+template <class T>
 const TypeDesc& ListOf() {
     using I = typename IsVector<T>::item;
     static const TypeDesc d = [] {
@@ -147,6 +179,7 @@ const TypeDesc& ListOf() {
         t.size = [](const void* p) { return static_cast<const T*>(p)->size(); };
         t.resize = [](void* p, std::size_t n) { static_cast<T*>(p)->resize(n); };
         t.at = [](void* p, std::size_t i) -> void* { return &(*static_cast<T*>(p))[i]; };
+        SetValueOps<T>(t);
         return t;
     }();
     return d;
@@ -161,6 +194,26 @@ const TypeDesc& OptionalOf() {
         t.emplace = [](void* p) -> void* { return &static_cast<T*>(p)->emplace(); };
         t.reset = [](void* p) { static_cast<T*>(p)->reset(); };
         t.at = [](void* p, std::size_t) -> void* { return &**static_cast<T*>(p); };
+        SetValueOps<T>(t);
+        return t;
+    }();
+    return d;
+}
+template <class T>
+const TypeDesc& MapOf() {
+    using I = typename IsStringMap<T>::item;
+    static const TypeDesc d = [] {
+        TypeDesc t{Kind::Map, "Map<string," + TypeOf<I>().name + ">"};
+        t.item = &TypeOf<I>();
+        t.size = [](const void* p) { return static_cast<const T*>(p)->size(); };
+        t.forEachEntry = [](const void* p, const std::function<void(const std::string&, const void*)>& fn) {
+            for (const auto& [k, v] : *static_cast<const T*>(p)) fn(k, &v);
+        };
+        t.insert = [](void* p, const std::string& key) -> void* {
+            auto [it, added] = static_cast<T*>(p)->try_emplace(key);
+            return added ? &it->second : nullptr;
+        };
+        SetValueOps<T>(t);
         return t;
     }();
     return d;
@@ -201,7 +254,16 @@ const TypeDesc& TypeOf() {
     else if constexpr (std::is_same_v<T, Box3>) return Builtin(Kind::Box3);
     else if constexpr (std::is_same_v<T, Rect>) return Builtin(Kind::Rect);
     else if constexpr (std::is_same_v<T, Mat4>) return Builtin(Kind::Mat4);
+    else if constexpr (std::is_same_v<T, std::int8_t>) return Builtin(Kind::Int8);
+    else if constexpr (std::is_same_v<T, std::int16_t>) return Builtin(Kind::Int16);
+    else if constexpr (std::is_same_v<T, std::uint16_t>) return Builtin(Kind::UInt16);
+    else if constexpr (std::is_same_v<T, std::uint32_t>) return Builtin(Kind::UInt32);
+    else if constexpr (std::is_same_v<T, std::uint64_t>) return Builtin(Kind::UInt64);
+    else if constexpr (std::is_same_v<T, char16_t>) return Builtin(Kind::Char);
+    else if constexpr (std::is_same_v<T, Decimal>) return Builtin(Kind::Decimal);
+    else if constexpr (std::is_same_v<T, DateTime>) return Builtin(Kind::DateTime);
     else if constexpr (IsVector<T>::value) return ListOf<T>();
+    else if constexpr (IsStringMap<T>::value) return MapOf<T>();
     else if constexpr (IsOptional<T>::value) return OptionalOf<T>();
     else if constexpr (IsRef<T>::value) return RefOf<T>();
     else if constexpr (HasEnumReflect<T>) return ReflectEnum(static_cast<T*>(nullptr));
@@ -254,6 +316,7 @@ TypeDesc MakeEnum(const char* name, std::vector<std::pair<std::string, std::int3
     t.enumerators = std::move(values);
     t.getEnum = [](const void* p) { return static_cast<std::int32_t>(*static_cast<const E*>(p)); };
     t.setEnum = [](void* p, std::int32_t v) { *static_cast<E*>(p) = static_cast<E>(v); };
+    reflect_detail::SetValueOps<E>(t);
     return t;
 }
 

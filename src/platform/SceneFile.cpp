@@ -1,5 +1,6 @@
 #include "platform/SceneFile.h"
 
+#include <limits>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -67,6 +68,21 @@ json Floats(const float* v, std::size_t n) {
 
 void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& file, const std::string& ptr,
                   BuildContext* ctx);
+
+template <class I>
+void ReadInteger(const json& j, void* v, const std::string& file, const std::string& ptr, const char* kindName) {
+    if (!j.is_number_integer()) throw SceneFileError(file, ptr, std::string("expected an integer, found ") + TypeName(j));
+    bool fits;
+    if (j.is_number_unsigned())
+        fits = j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<I>::max());
+    else if constexpr (std::is_signed_v<I>)
+        fits = j.get<std::int64_t>() >= std::numeric_limits<I>::min() && j.get<std::int64_t>() <= std::numeric_limits<I>::max();
+    else
+        fits = j.get<std::int64_t>() >= 0 &&
+               static_cast<std::uint64_t>(j.get<std::int64_t>()) <= static_cast<std::uint64_t>(std::numeric_limits<I>::max());
+    if (!fits) throw SceneFileError(file, ptr, std::string("integer out of ") + kindName + " range");
+    *static_cast<I*>(v) = j.is_number_unsigned() ? static_cast<I>(j.get<std::uint64_t>()) : static_cast<I>(j.get<std::int64_t>());
+}
 
 void RecordFromJson(const TypeDesc& t, void* v, const json& j, const std::string& file, const std::string& ptr,
                     BuildContext* ctx, const std::vector<std::string>& skipKeys = {}) {
@@ -146,6 +162,33 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
         }
         case Kind::Rect: ReadFloats(j, &static_cast<Rect*>(v)->x, 4, 4, file, ptr, "Rect"); break;
         case Kind::Mat4: ReadFloats(j, static_cast<Mat4*>(v)->m.data(), 16, 16, file, ptr, "Mat4"); break;
+        case Kind::Int8: ReadInteger<std::int8_t>(j, v, file, ptr, "8-bit"); break;
+        case Kind::Int16: ReadInteger<std::int16_t>(j, v, file, ptr, "16-bit"); break;
+        case Kind::UInt16: ReadInteger<std::uint16_t>(j, v, file, ptr, "unsigned 16-bit"); break;
+        case Kind::UInt32: ReadInteger<std::uint32_t>(j, v, file, ptr, "unsigned 32-bit"); break;
+        case Kind::UInt64: ReadInteger<std::uint64_t>(j, v, file, ptr, "unsigned 64-bit"); break;
+        case Kind::Char: ReadInteger<char16_t>(j, v, file, ptr, "16-bit text unit"); break;
+        case Kind::Decimal: {
+            need(j.is_string() || j.is_number_integer(), "a decimal number as text (\"12.50\") or an integer");
+            auto d = Decimal::Parse(j.is_string() ? j.get<std::string>() : j.dump());
+            if (!d) throw SceneFileError(file, ptr, "not a decimal number of at most 28 places: " + j.dump());
+            *static_cast<Decimal*>(v) = *d;
+            break;
+        }
+        case Kind::DateTime: {
+            need(j.is_string(), "a date as text (\"2024-01-31T12:00:00Z\")");
+            auto d = DateTime::Parse(j.get<std::string>());
+            if (!d) throw SceneFileError(file, ptr, "not a date of the form YYYY-MM-DDTHH:MM:SS[.fffffff][Z]: " + j.dump());
+            *static_cast<DateTime*>(v) = *d;
+            break;
+        }
+        case Kind::Map: {
+            need(j.is_object(), "an object");
+            t.copy(v, t.makeDefault().get());
+            for (auto it = j.begin(); it != j.end(); ++it)
+                FromJsonImpl(*t.item, t.insert(v, it.key()), it.value(), file, ptr + "/" + it.key(), ctx);
+            break;
+        }
         case Kind::List: {
             need(j.is_array(), "an array");
             t.resize(v, j.size());
@@ -204,6 +247,24 @@ json ToJsonImpl(const TypeDesc& t, const void* cv) {
         }
         case Kind::Rect: return Floats(&static_cast<const Rect*>(cv)->x, 4);
         case Kind::Mat4: return Floats(static_cast<const Mat4*>(cv)->m.data(), 16);
+        case Kind::Int8: return *static_cast<const std::int8_t*>(cv);
+        case Kind::Int16: return *static_cast<const std::int16_t*>(cv);
+        case Kind::UInt16: return *static_cast<const std::uint16_t*>(cv);
+        case Kind::UInt32: return *static_cast<const std::uint32_t*>(cv);
+        case Kind::UInt64: return *static_cast<const std::uint64_t*>(cv);
+        case Kind::Char: return static_cast<std::uint16_t>(*static_cast<const char16_t*>(cv));
+        case Kind::Decimal: return static_cast<const Decimal*>(cv)->ToString();
+        case Kind::DateTime: {
+            // A local value is written as the same instant in UTC.
+            DateTime d = *static_cast<const DateTime*>(cv);
+            if (d.kind == DateTimeKind::Local) d = {d.ticks - DateTime::LocalOffsetTicksAt(d.ticks), DateTimeKind::Utc};
+            return d.ToString();
+        }
+        case Kind::Map: {
+            json o = json::object();
+            t.forEachEntry(cv, [&](const std::string& key, const void* item) { o[key] = ToJsonImpl(*t.item, item); });
+            return o;
+        }
         case Kind::List: {
             json a = json::array();
             for (std::size_t i = 0, n = t.size(cv); i < n; ++i) a.push_back(ToJsonImpl(*t.item, t.at(v, i)));
