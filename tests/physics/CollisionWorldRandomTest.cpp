@@ -135,6 +135,8 @@ protected:
             model.colliders.erase(h);
         }
     }
+    // Either list, never an empty one (statics never run out).
+    std::vector<Handle>& Either() { return I(0, 1) && !moving.empty() ? moving : statics; }
     Handle Pick(const std::vector<Handle>& from) {
         return from[static_cast<std::size_t>(I(0, static_cast<int>(from.size()) - 1))];
     }

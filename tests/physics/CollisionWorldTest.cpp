@@ -163,6 +163,32 @@ TEST_F(CollisionWorldTest, MoversSeeOnlyTheirLayersAndNeverEachOther) {
     EXPECT_FALSE(world.SetLayerMask(tile, 0));  // not a mover
 }
 
+TEST_F(CollisionWorldTest, KindAndLayerChangeInPlaceWithoutBreakingAnOverlap) {
+    Handle tile = Collider({0, 0, -10}, 10);
+    EXPECT_EQ(Step(), Lines{"1 begin 10"});
+    // A static tile that starts to move is made Moving; the overlap goes on.
+    EXPECT_TRUE(world.SetKind(tile, Kind::Moving));
+    EXPECT_EQ(Step(), Lines{});
+    world.Update(tile, Cube({0, 0, 30}));
+    EXPECT_EQ(Step(), Lines{"1 end 10"});
+    world.Update(tile, Cube({0, 0, -10.2f}));
+    EXPECT_TRUE(world.SetKind(tile, Kind::Static));
+    EXPECT_EQ(Step(), Lines{"1 begin 10"});
+    world.Update(tile, Cube({0, 0, 30}));
+    EXPECT_EQ(Step(), Lines{"1 end 10"});  // found at its new place as a static one again
+    world.Update(tile, Cube({0, 0, -10}));
+    EXPECT_EQ(Step(), Lines{"1 begin 10"});
+
+    EXPECT_TRUE(world.SetLayerMask(role, ~(1u << 10)));
+    EXPECT_TRUE(world.SetLayer(tile, 3));
+    EXPECT_EQ(Step(), Lines{});
+    EXPECT_TRUE(world.SetLayer(tile, 10));
+    EXPECT_EQ(Step(), Lines{"1 end 10"});
+    EXPECT_FALSE(world.SetLayer(tile, 32));
+    EXPECT_FALSE(world.SetKind(tile, Kind::Mover));
+    EXPECT_FALSE(world.SetKind(role, Kind::Static));
+}
+
 TEST_F(CollisionWorldTest, RefusesLayersOutsideTheThirtyTwo) {
     CaptureLog log;
     EXPECT_FALSE(world.Add(Cube({0, 0, 0}), Kind::Static, 32, 5).IsValid());

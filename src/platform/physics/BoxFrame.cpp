@@ -12,12 +12,24 @@ constexpr double kSnap = 1e-6;
 constexpr double kEdgeSlack = 1e-12;
 
 double Dot(const BoxFrame::D3& a, const BoxFrame::D3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+const std::array<BoxFrame::D3, 3> kWorldAxes{BoxFrame::D3{1, 0, 0}, BoxFrame::D3{0, 1, 0}, BoxFrame::D3{0, 0, 1}};
+
+// What the full test reduces to when both boxes lie along the world axes: its
+// edge axes then only repeat the face axes, with slack.
+bool IntervalsOverlap(const BoxFrame::D3& ac, const BoxFrame::D3& ah, const BoxFrame::D3& bc, const BoxFrame::D3& bh) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::fabs(bc[k] - ac[k]) < ah[k] + bh[k])) return false;
+    }
+    return true;
+}
 }  // namespace
 
 std::array<BoxFrame::D3, 3> BoxFrame::AxesOf(Quat rotation) {
+    if (IsUnturned(rotation)) return kWorldAxes;
     double x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
     double len = std::sqrt(x * x + y * y + z * z + w * w);
-    if (!(len > 1e-12)) return {D3{1, 0, 0}, D3{0, 1, 0}, D3{0, 0, 1}};
+    if (len < 1e-12) return kWorldAxes;  // no rotation given; a NaN carries on
     x /= len, y /= len, z /= len, w /= len;
     std::array<D3, 3> m{D3{1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)},
                         D3{2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)},
@@ -40,8 +52,27 @@ std::array<BoxFrame::D3, 3> BoxFrame::AxesOf(Quat rotation) {
 
 BoxFrame::BoxFrame(const OrientedBox& box)
     : center{box.Center().x, box.Center().y, box.Center().z},
-      axes(AxesOf(box.Rotation())),
-      half{box.HalfExtents().x, box.HalfExtents().y, box.HalfExtents().z} {}
+      axes(kWorldAxes),
+      half{box.HalfExtents().x, box.HalfExtents().y, box.HalfExtents().z},
+      aligned(true) {
+    if (IsUnturned(box.Rotation())) return;
+    axes = AxesOf(box.Rotation());
+    // Right-angle turns come out of AxesOf exact: each axis one signed unit.
+    D3 world{};
+    for (int i = 0; i < 3 && aligned; ++i) {
+        int unit = -1, zeros = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (axes[i][k] == 0) ++zeros;
+            if (std::fabs(axes[i][k]) == 1) unit = k;
+        }
+        aligned = unit >= 0 && zeros == 2;
+        if (aligned) world[unit] = half[i];
+    }
+    if (aligned) {
+        axes = kWorldAxes;
+        half = world;
+    }
+}
 
 BoxFrame::D3 BoxFrame::WorldExtents() const {
     D3 e{};
@@ -51,7 +82,16 @@ BoxFrame::D3 BoxFrame::WorldExtents() const {
     return e;
 }
 
+bool BoxFrame::Overlap(const BoxFrame& a, const OrientedBox& b) {
+    if (a.aligned && IsUnturned(b.Rotation())) {
+        Vec3 c = b.Center(), h = b.HalfExtents();
+        return IntervalsOverlap(a.center, a.half, D3{c.x, c.y, c.z}, D3{h.x, h.y, h.z});
+    }
+    return Overlap(a, BoxFrame(b));
+}
+
 bool BoxFrame::Overlap(const BoxFrame& a, const BoxFrame& b) {
+    if (a.aligned && b.aligned) return IntervalsOverlap(a.center, a.half, b.center, b.half);
     const D3& ae = a.half;
     const D3& be = b.half;
     // b's axes in a's frame.

@@ -17,11 +17,19 @@ constexpr int kMaxCell = 1 << 18;
 constexpr double kBoundsPad = 1e-5;
 
 bool BoundsTouch(const Vec3& alo, const Vec3& ahi, const Vec3& blo, const Vec3& bhi) {
-    return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z && blo.z <= ahi.z;
+    // One branch for all six: which comparison fails is unpredictable.
+    return (alo.z <= bhi.z) & (blo.z <= ahi.z) & (alo.x <= bhi.x) & (blo.x <= ahi.x) & (alo.y <= bhi.y) &
+           (blo.y <= ahi.y);
 }
 }  // namespace
 
 CollisionWorld::CollisionWorld(float cellSize) : m_invCellSize(1.0f / cellSize) {}
+
+void CollisionWorld::Reserve(std::size_t proxies) {
+    m_slots.reserve(proxies);
+    m_bounds.reserve(proxies);
+    m_boxes.reserve(proxies);
+}
 
 int CollisionWorld::CellOf(float z) const {
     float c = std::floor(z * m_invCellSize);
@@ -37,15 +45,22 @@ bool CollisionWorld::IsLive(Handle h) const {
 
 bool CollisionWorld::Contains(Handle h) const { return IsLive(h); }
 
-void CollisionWorld::SetBox(std::uint32_t slot, const OrientedBox& box) {
-    m_boxes[slot] = box;
+BoxFrame CollisionWorld::SetBox(std::uint32_t slot, const OrientedBox& box) {
     BoxFrame f(box);
-    BoxFrame::D3 e = f.WorldExtents();
-    double pad = kBoundsPad * (e[0] + e[1] + e[2] +
-                               std::max({std::fabs(f.center[0]), std::fabs(f.center[1]), std::fabs(f.center[2])}));
+    // Kept in the frame's own form: the same box to the test, and boxes
+    // turned by right angles then skip the quaternion on every query.
+    const bool turned = !BoxFrame::IsUnturned(box.Rotation());
+    m_boxes[slot] = f.aligned && turned ? OrientedBox(box.Center(), Quat::Identity(),
+                                                      {float(f.half[0]), float(f.half[1]), float(f.half[2])})
+                                        : box;
+    const BoxFrame::D3 e = f.aligned ? f.half : f.WorldExtents();
+    const double pad =
+        kBoundsPad *
+        (e[0] + e[1] + e[2] + std::max({std::fabs(f.center[0]), std::fabs(f.center[1]), std::fabs(f.center[2])}));
     Bounds& b = m_bounds[slot];
     b.lo = {float(f.center[0] - e[0] - pad), float(f.center[1] - e[1] - pad), float(f.center[2] - e[2] - pad)};
     b.hi = {float(f.center[0] + e[0] + pad), float(f.center[1] + e[1] + pad), float(f.center[2] + e[2] + pad)};
+    return f;
 }
 
 void CollisionWorld::RefreshLayerBit(std::uint32_t slot) {
@@ -83,7 +98,7 @@ CollisionWorld::Handle CollisionWorld::Add(const OrientedBox& box, Kind kind, in
     s.kind = kind;
     s.enabled = enabled;
     s.live = true;
-    SetBox(slot, box);
+    BoxFrame frame = SetBox(slot, box);
     RefreshLayerBit(slot);
     Handle h{slot, s.generation};
 
@@ -95,9 +110,7 @@ CollisionWorld::Handle CollisionWorld::Add(const OrientedBox& box, Kind kind, in
             m_moving.Insert(slot, CellOf(m_bounds[slot].lo.z), CellOf(m_bounds[slot].hi.z));
             break;
         case Kind::Mover: {
-            MoverState m;
-            m.handle = h;
-            m.userData = userData;
+            MoverState m(frame, h, userData);
             auto at = std::upper_bound(m_movers.begin(), m_movers.end(), h,
                                        [](Handle k, const MoverState& e) { return k < e.handle; });
             m_movers.insert(at, std::move(m));
@@ -119,9 +132,11 @@ bool CollisionWorld::Update(Handle h, const OrientedBox& box) {
             m_moving.Erase(h.index, lo, hi);
             m_moving.Insert(h.index, nlo, nhi);
         }
+    } else if (kind == Kind::Mover) {
+        FindMover(h)->frame = SetBox(h.index, box);
     } else {
         SetBox(h.index, box);
-        if (kind == Kind::Static) m_staticDirty = true;
+        m_staticDirty = true;
     }
     return true;
 }
@@ -138,6 +153,29 @@ bool CollisionWorld::SetLayerMask(Handle mover, std::uint32_t mask) {
     MoverState* m = FindMover(mover);
     if (!m) return false;
     m->mask = mask;
+    return true;
+}
+
+bool CollisionWorld::SetKind(Handle h, Kind kind) {
+    if (!IsLive(h) || kind == Kind::Mover) return false;
+    Slot& s = m_slots[h.index];
+    if (s.kind == Kind::Mover) return false;
+    if (s.kind == kind) return true;
+    const int lo = CellOf(m_bounds[h.index].lo.z), hi = CellOf(m_bounds[h.index].hi.z);
+    if (kind == Kind::Moving) {
+        m_moving.Insert(h.index, lo, hi);
+    } else {
+        m_moving.Erase(h.index, lo, hi);
+    }
+    s.kind = kind;
+    m_staticDirty = true;
+    return true;
+}
+
+bool CollisionWorld::SetLayer(Handle h, int layer) {
+    if (!IsLive(h) || layer < 0 || layer > 31) return false;
+    m_slots[h.index].layer = static_cast<std::uint8_t>(layer);
+    RefreshLayerBit(h.index);
     return true;
 }
 
@@ -176,12 +214,12 @@ void CollisionWorld::RebuildStatic() {
 void CollisionWorld::Query(const MoverState& mover, Search search, std::vector<Found>& found) const {
     const std::uint32_t self = mover.handle.index;
     const Vec3 qlo = m_bounds[self].lo, qhi = m_bounds[self].hi;
-    const BoxFrame frame(m_boxes[self]);
+    const BoxFrame& frame = mover.frame;
     const std::uint32_t mask = mover.mask;
     auto test = [&](std::uint32_t slot) {
         const Bounds& b = m_bounds[slot];
         if (!(b.layerBit & mask) || !BoundsTouch(qlo, qhi, b.lo, b.hi)) return;
-        if (!BoxFrame::Overlap(frame, BoxFrame(m_boxes[slot]))) return;
+        if (!BoxFrame::Overlap(frame, m_boxes[slot])) return;
         found.push_back({{slot, m_slots[slot].generation}, m_slots[slot].userData});
     };
     if (search == Search::AllPairs) {
@@ -189,12 +227,8 @@ void CollisionWorld::Query(const MoverState& mover, Search search, std::vector<F
         return;
     }
     const int first = CellOf(qlo.z), last = CellOf(qhi.z);
-    // A collider in several of the scanned cells is taken in the first of them.
-    auto once = [&](std::uint32_t slot, int cell) {
-        if (cell == std::max(first, CellOf(m_bounds[slot].lo.z))) test(slot);
-    };
-    m_static.ForEach(first, last, once);
-    m_moving.ForEach(first, last, once);
+    m_static.ForEach(first, last, test);
+    m_moving.ForEach(first, last, test);
 }
 
 const std::vector<CollisionWorld::Report>& CollisionWorld::Step(Search search) {
@@ -204,7 +238,10 @@ const std::vector<CollisionWorld::Report>& CollisionWorld::Step(Search search) {
     for (MoverState& m : m_movers) {
         m_found.clear();
         if (!m.removed && m_slots[m.handle.index].enabled) Query(m, search, m_found);
-        std::sort(m_found.begin(), m_found.end(), [](const Found& a, const Found& b) { return a.handle < b.handle; });
+        auto byHandle = [](const Found& a, const Found& b) { return a.handle < b.handle; };
+        // Usually in order already: cells are scanned along z, slots mostly added so.
+        if (!std::is_sorted(m_found.begin(), m_found.end(), byHandle))
+            std::sort(m_found.begin(), m_found.end(), byHandle);
         // Both lists are sorted: one merge yields what ended and what began.
         auto was = m.overlaps.begin(), now = m_found.begin();
         while (was != m.overlaps.end() || now != m_found.end()) {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/physics/BoxFrame.h"
 #include "platform/physics/OrientedBox.h"
 #include "platform/physics/PackedZGrid.h"
 #include "platform/physics/ZGrid.h"
@@ -61,6 +62,8 @@ public:
     enum class Search : std::uint8_t { ZGrid, AllPairs };
 
     explicit CollisionWorld(float cellSize = 2.0f);
+    // Room for this many proxies in all, so a level load grows nothing.
+    void Reserve(std::size_t proxies);
 
     // `layer` is 0..31 (anything else is refused: an error line and an invalid
     // handle). `userData` is returned in reports: an id or a pointer's bits.
@@ -71,6 +74,11 @@ public:
     bool Remove(Handle h);
     // Which collider layers a mover sees (bit n: layer n). All by default.
     bool SetLayerMask(Handle mover, std::uint32_t mask);
+    // Change in place, keeping the handle, so an overlap that goes on is not
+    // reported as ended and begun. SetKind takes Static and Moving only (a
+    // mover stays a mover); SetLayer refuses layers outside 0..31.
+    bool SetKind(Handle h, Kind kind);
+    bool SetLayer(Handle h, int layer);
 
     bool Contains(Handle h) const;
     std::size_t Count() const { return m_slots.size() - m_free.size(); }
@@ -101,6 +109,8 @@ private:
         std::uint64_t userData;
     };
     struct MoverState {
+        MoverState(const BoxFrame& f, Handle h, std::uint64_t data) : frame(f), handle(h), userData(data) {}
+        BoxFrame frame;  // of its box, made once per update rather than per step
         Handle handle;
         std::uint64_t userData;
         std::uint32_t mask = ~0u;
@@ -109,7 +119,7 @@ private:
     };
 
     bool IsLive(Handle h) const;
-    void SetBox(std::uint32_t slot, const OrientedBox& box);
+    BoxFrame SetBox(std::uint32_t slot, const OrientedBox& box);
     void RefreshLayerBit(std::uint32_t slot);
     int CellOf(float z) const;
     MoverState* FindMover(Handle h);

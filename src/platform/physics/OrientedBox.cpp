@@ -32,6 +32,4 @@ Box3 OrientedBox::Bounds() const {
     return {m_center, {float(e[0]), float(e[1]), float(e[2])}};
 }
 
-bool OrientedBox::Overlaps(const OrientedBox& other) const {
-    return BoxFrame::Overlap(BoxFrame(*this), BoxFrame(other));
-}
+bool OrientedBox::Overlaps(const OrientedBox& other) const { return BoxFrame::Overlap(BoxFrame(*this), other); }

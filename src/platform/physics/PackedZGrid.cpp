@@ -28,8 +28,10 @@ void PackedZGrid::Build(std::span<const Item> items) {
     m_slots.resize(total);
     std::vector<std::uint32_t> next(m_start.begin(), m_start.end() - 1);
     for (const Item& it : items) {
-        for (int c = it.firstCell; c <= it.lastCell; ++c)
-            m_slots[next[static_cast<std::size_t>(c - m_firstCell)]++] = it.slot;
+        for (int c = it.firstCell; c <= it.lastCell; ++c) {
+            m_slots[next[static_cast<std::size_t>(c - m_firstCell)]++] =
+                c == it.firstCell ? it.slot | kFirstCell : it.slot;
+        }
     }
     m_start.shrink_to_fit();
     m_slots.shrink_to_fit();

@@ -17,19 +17,26 @@ public:
     // Replaces the contents. Within a cell, slots keep the order of `items`.
     void Build(std::span<const Item> items);
 
-    // Calls f(slot, cell) for each slot in each cell of [firstCell, lastCell];
-    // a slot spanning several of them comes once per cell.
+    // Calls f(slot) once for each slot with a cell in [firstCell, lastCell].
     template <class F>
     void ForEach(int firstCell, int lastCell, F&& f) const {
         int lo = firstCell > m_firstCell ? firstCell : m_firstCell;
         int hi = lastCell < m_lastCell ? lastCell : m_lastCell;
-        for (int c = lo; c <= hi; ++c) {
+        // In the first cell scanned every slot counts; past it, a slot only in
+        // the first cell of its own range.
+        std::uint32_t all = kFirstCell;
+        for (int c = lo; c <= hi; ++c, all = 0) {
             std::size_t k = static_cast<std::size_t>(c - m_firstCell);
-            for (std::uint32_t e = m_start[k]; e < m_start[k + 1]; ++e) f(m_slots[e], c);
+            for (std::uint32_t e = m_start[k]; e < m_start[k + 1]; ++e) {
+                if ((m_slots[e] | all) & kFirstCell) f(m_slots[e] & ~kFirstCell);
+            }
         }
     }
 
     std::size_t MemoryBytes() const;
+
+    // Entries carry this bit in the first cell of their slot's range.
+    static constexpr std::uint32_t kFirstCell = 0x80000000u;
 
 private:
     int m_firstCell = 0, m_lastCell = -1;

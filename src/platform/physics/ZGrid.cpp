@@ -18,13 +18,16 @@ void ZGrid::Cover(int firstCell, int lastCell) {
 
 void ZGrid::Insert(std::uint32_t slot, int firstCell, int lastCell) {
     Cover(firstCell, lastCell);
-    for (int c = firstCell; c <= lastCell; ++c) m_cells[static_cast<std::size_t>(c - m_firstCell)].push_back(slot);
+    for (int c = firstCell; c <= lastCell; ++c) {
+        m_cells[static_cast<std::size_t>(c - m_firstCell)].push_back(c == firstCell ? slot | kFirstCell : slot);
+    }
 }
 
 void ZGrid::Erase(std::uint32_t slot, int firstCell, int lastCell) {
     for (int c = firstCell; c <= lastCell; ++c) {
         auto& cell = m_cells[static_cast<std::size_t>(c - m_firstCell)];
-        auto it = std::find(cell.begin(), cell.end(), slot);
+        const std::uint32_t entry = c == firstCell ? slot | kFirstCell : slot;
+        auto it = std::find(cell.begin(), cell.end(), entry);
         // Order within a cell does not matter: the world sorts what it finds.
         if (it != cell.end()) {
             *it = cell.back();
