@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -76,6 +77,8 @@ const OverlapCase kCases[] = {
     {"flat box across a cube", Box({0, 0, 0}, {3, 0, 3}), Cube({0.5f, 0, 0}, 1), true},
     {"NaN center", Cube({std::numeric_limits<float>::quiet_NaN(), 0, 0}, 1), Cube({0, 0, 0}, 1), false},
 };
+
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
 
 class OrientedBoxOverlap : public ::testing::TestWithParam<OverlapCase> {};
 
