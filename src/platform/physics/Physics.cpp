@@ -138,15 +138,17 @@ void Physics::Step() {
         int layer = c->gameObject().layer();
         if (v == e.seenVersion && layer == e.layer) continue;
         e.seenVersion = v;
-        if ((e.kind == CollisionWorld::Kind::Static || layer != e.layer) && e.kind != CollisionWorld::Kind::Mover) {
-            im.world.Remove(e.handle);
+        // Switching kind or layer keeps the handle, so an overlap that goes on
+        // reports nothing.
+        if (e.kind == CollisionWorld::Kind::Static) {
             e.kind = CollisionWorld::Kind::Moving;
-            e.layer = layer;
-            e.handle = im.world.Add(WorldBox(*c), e.kind, std::clamp(layer, 0, 31), static_cast<std::uint64_t>(idx));
-        } else {
-            e.layer = layer;
-            im.world.Update(e.handle, WorldBox(*c));
+            im.world.SetKind(e.handle, e.kind);
         }
+        if (layer != e.layer) {
+            e.layer = layer;
+            im.world.SetLayer(e.handle, std::clamp(layer, 0, 31));
+        }
+        im.world.Update(e.handle, WorldBox(*c));
     }
     // Reports are copied: delivering them may add or remove colliders.
     std::vector<CollisionWorld::Report> reports = im.world.Step();
