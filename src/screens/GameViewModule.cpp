@@ -16,8 +16,7 @@
 namespace {
 template <class T>
 T* Find(const std::map<std::string, GameObject*>& objects, const std::string& name, const GameObject& root) {
-    auto it = objects.find(name);
-    T* found = it == objects.end() ? nullptr : it->second->GetComponent<T>();
+    T* found = ViewTools::GetComponentByName<T>(objects, name);
     if (!found) Log::Error("GameViewModule: the HUD root \"" + root.name() + "\" has no control \"" + name + "\"");
     return found;
 }
@@ -28,12 +27,8 @@ void Show(const Ref<Button>& button, bool shown) {
 }  // namespace
 
 GameObject* GameViewModule::OnCreate() {
-    UIPool* pool = ViewModuleManager::Instance().Pool();
-    GameObject* root = pool ? pool->m_gameUI.Get() : nullptr;
-    if (!root) {
-        Log::Error("GameViewModule: the UI pool has no HUD root (m_gameUI)");
-        return nullptr;
-    }
+    GameObject* root = ViewTools::PooledRoot(&UIPool::m_gameUI, "GameViewModule", "m_gameUI");
+    if (!root) return nullptr;
     m_sceneObject.Reset(root);
     auto objects = ViewTools::CollectAllSceneObjects(*root);
     m_startButton.Reset(Find<Button>(objects, "StartButton", *root));

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/StateManager.h"
-#include "app/ViewModuleManager.h"
+#include "app/UIPool.h"
 #include "app/ViewTools.h"
 #include "motion/Easing.h"
 #include "platform/GameObject.h"
@@ -12,11 +12,6 @@
 #include "platform/ui/Image.h"
 
 namespace {
-Image* ImageOf(const std::map<std::string, GameObject*>& objects, const std::string& name) {
-    auto it = objects.find(name);
-    return it == objects.end() ? nullptr : it->second->GetComponent<Image>();
-}
-
 // The pose blend is clamped to the run; the opacity is not, so it keeps
 // changing at the same rate after the run has reached its length.
 Vec3 Pose(float t, Vec3 from, Vec3 to, float d) { return Easing::EasingVector3(t, from, to, d, EaseType::Linear); }
@@ -24,16 +19,12 @@ float Alpha(float t, float from, float to, float d) { return Easing::EasingFloat
 }  // namespace
 
 GameObject* LoadingViewModule::OnCreate() {
-    UIPool* pool = ViewModuleManager::Instance().Pool();
-    GameObject* root = pool ? pool->m_loadingUI.Get() : nullptr;
-    if (!root) {
-        Log::Error("LoadingViewModule: the UI pool has no loading root (m_loadingUI)");
-        return nullptr;
-    }
+    GameObject* root = ViewTools::PooledRoot(&UIPool::m_loadingUI, "LoadingViewModule", "m_loadingUI");
+    if (!root) return nullptr;
     m_sceneObject.Reset(root);
     auto objects = ViewTools::CollectAllSceneObjects(*root);
-    m_upObj.Reset(ImageOf(objects, "Up"));
-    m_downObj.Reset(ImageOf(objects, "Down"));
+    m_upObj.Reset(ViewTools::GetComponentByName<Image>(objects, "Up"));
+    m_downObj.Reset(ViewTools::GetComponentByName<Image>(objects, "Down"));
     if (!m_upObj || !m_downObj)
         Log::Error("LoadingViewModule: the loading root \"" + root->name() + "\" needs images \"Up\" and \"Down\"");
     return root;

@@ -10,16 +10,11 @@
 #include "platform/ui/Text.h"
 
 GameObject* LoginViewModule::OnCreate() {
-    UIPool* pool = ViewModuleManager::Instance().Pool();
-    GameObject* root = pool ? pool->m_loginUI.Get() : nullptr;
-    if (!root) {
-        Log::Error("LoginViewModule: the UI pool has no login root (m_loginUI)");
-        return nullptr;
-    }
+    GameObject* root = ViewTools::PooledRoot(&UIPool::m_loginUI, "LoginViewModule", "m_loginUI");
+    if (!root) return nullptr;
     m_sceneObject.Reset(root);
     auto objects = ViewTools::CollectAllSceneObjects(*root);
-    auto it = objects.find("ProgressTxt");
-    m_progressTxt.Reset(it == objects.end() ? nullptr : it->second->GetComponent<Text>());
+    m_progressTxt.Reset(ViewTools::GetComponentByName<Text>(objects, "ProgressTxt"));
     if (!m_progressTxt)
         Log::Error("LoginViewModule: the login root \"" + root->name() + "\" needs a text \"ProgressTxt\"");
     Log::Info("LoginViewModule -----> OnCreate");

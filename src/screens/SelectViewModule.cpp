@@ -34,7 +34,7 @@ void LoadLevel(int levelID) {
 SelectViewModule::Node::Node(GameObject& obj, std::shared_ptr<Levels_table> table)
     : m_sceneObject(obj), m_table(std::move(table)) {
     auto objects = ViewTools::CollectAllSceneObjects(obj);
-    if (GameObject* label = Named(objects, "Text")) m_text.Reset(label->GetComponent<Text>());
+    m_text.Reset(ViewTools::GetComponentByName<Text>(objects, "Text"));
     if (m_text) m_text->text = "id = " + std::to_string(m_table->id) + " , levelName = " + m_table->levelName;
     m_button.Reset(obj.GetComponent<Button>());
     if (m_button) {
