@@ -4,8 +4,9 @@
 // the same target. A handler made afresh for a registered method therefore
 // unregisters the one registered earlier.
 //
-// A handler bound to a scene object or component keeps a Ref to it, so once
-// the target is destroyed the handler reads as empty and is never called.
+// A handler bound to a scene object or component follows that object's
+// lifeline: once the target is destroyed the handler reads as empty and is
+// never called.
 #pragma once
 
 #include <any>
@@ -55,11 +56,12 @@ private:
 
     template <class T>
     struct Bound final : Callable {
+        static constexpr bool kInWorld = std::is_base_of_v<Object, T>;
         Bound(T* t, Method<T> m) : target(t), method(m) {
-            if constexpr (std::is_base_of_v<Object, T>) life.Reset(t);
+            if constexpr (kInWorld) life = static_cast<const Object*>(t)->lifeline();
         }
         bool Alive() const override {
-            if constexpr (std::is_base_of_v<Object, T>) return static_cast<bool>(life);
+            if constexpr (kInWorld) return life && life->object;
             return true;
         }
         void Call(LocalMessageType type, const std::any& eventObject) const override {
@@ -67,12 +69,15 @@ private:
         }
         bool Same(const Callable& other) const override {
             auto* o = dynamic_cast<const Bound*>(&other);
-            return o && o->target == target && o->method == method;
+            if (!o || o->method != method) return false;
+            // A world object is known by its lifeline, so a new object at a
+            // dead one's address is not taken for it.
+            if constexpr (kInWorld) return o->life == life;
+            return o->target == target;
         }
         T* target;
         Method<T> method;
-        // Only for targets that live in the world; identity stays `target`.
-        Ref<T> life;
+        std::shared_ptr<Lifeline> life;
     };
 
     std::shared_ptr<const Callable> m_callable;
