@@ -1,0 +1,34 @@
+#include "platform/sdl/AudioClock.h"
+
+#include <algorithm>
+
+void AudioClock::Start(double startSeconds, int sampleRate) {
+    m_start = startSeconds;
+    m_rate = sampleRate > 0 ? sampleRate : 48000;
+    m_filled = false;
+    m_framesBefore = 0;
+    m_bufferFrames = 0;
+    m_fillTime = 0;
+    m_lastHeard = startSeconds;
+}
+
+void AudioClock::OnFill(std::int64_t framesBefore, int bufferFrames, double now) {
+    m_filled = true;
+    m_framesBefore = framesBefore;
+    m_bufferFrames = bufferFrames;
+    m_fillTime = now;
+}
+
+double AudioClock::latency() const { return static_cast<double>(m_bufferFrames) / m_rate; }
+
+double AudioClock::Heard(double now) const {
+    if (!m_filled) return m_start;
+    double written = static_cast<double>(m_framesBefore) / m_rate;
+    double heard = written + (now - m_fillTime) - latency();
+    // A late callback must not let the clock run past the sound it has.
+    double writtenEnd = written + latency();
+    heard = std::clamp(heard, 0.0, writtenEnd);
+    heard = std::max(m_start + heard, m_lastHeard);
+    m_lastHeard = heard;
+    return heard;
+}

@@ -1,0 +1,118 @@
+// Draws the world with OpenGL 3.3: every active camera in order of depth
+// (the first clears to its background colour, later ones draw over it), the
+// mesh renderers lit by the first active light, the particle effects and
+// trails blended on top, the debug lines when debug drawing is on, and the UI
+// last. Renderers with the same mesh are drawn as one instanced call, after
+// culling against each camera's view, so a long level costs a handful of
+// draw calls (counted in stats()).
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/sdl/GlProgram.h"
+#include "platform/sdl/MeshBuilder.h"
+#include "platform/sdl/UiRenderer.h"
+
+class World;
+class Camera;
+class Light;
+
+struct RenderStats {
+    int cameras = 0;
+    int drawCalls = 0;      // 3D and UI
+    int meshInstances = 0;  // mesh renderers drawn, summed over cameras
+    int culled = 0;         // mesh renderers outside a camera's view
+    int particles = 0;
+    int trailSegments = 0;
+    int debugLines = 0;
+};
+
+class GlRenderer {
+public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Needs the GL context current; false with the reason when a shader does
+    // not build.
+    bool Init(std::string* error);
+    // Draws one frame into the current framebuffer of `width`×`height` pixels.
+    void Render(World& world, int width, int height);
+
+    // F1: collider boxes and the game's DebugDraw lines, and an overlay.
+    void SetDebugDrawing(bool on);
+    bool debugDrawing() const { return m_debug; }
+    // Shown at the top left while debug drawing is on.
+    void SetOverlayText(std::string text) { m_overlay = std::move(text); }
+    const RenderStats& stats() const { return m_stats; }
+    UiRenderer& ui() { return m_ui; }
+
+private:
+    struct Mesh {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei indexCount = 0;
+        float radius = 0;
+        bool doubleSided = false;
+    };
+    struct Instance {
+        float model[16];
+        float color[4];
+        float emission;
+    };
+    struct Item {
+        const float* model;
+        Vec3 center;
+        float radius;
+        Color color;
+        float emission;
+        int mesh;
+        bool mirrored;
+        bool transparent;
+    };
+    struct Batch {
+        int mesh;
+        bool mirrored;
+        int first, count;
+    };
+    struct LineVertex {
+        Vec3 position;
+        Color color;
+    };
+
+    void Gather(World& world);
+    void DrawCamera(World& world, Camera& camera, bool first, int width, int height);
+    void DrawMeshes(const std::vector<Batch>& batches);
+    void DrawParticles(World& world, const Mat4& view, const Mat4& proj);
+    void BuildTrails(World& world, Vec3 cameraPos, Vec3 cameraRight);
+    void DrawLines(const std::vector<LineVertex>& vertices, GLenum mode, const Mat4& viewProj);
+    void SetupLight(World& world);
+
+    GlProgram m_meshProgram, m_particleProgram, m_lineProgram;
+    GLint m_uMeshViewProj = -1, m_uLightDir = -1, m_uLightColor = -1, m_uAmbient = -1;
+    GLint m_uParticleView = -1, m_uParticleProj = -1, m_uLineViewProj = -1;
+    std::array<Mesh, MeshBuilder::kShapeCount> m_meshes{};
+    GLuint m_instanceVbo = 0;
+    GLuint m_particleVao = 0, m_particleQuad = 0, m_particleVbo = 0;
+    GLuint m_lineVao = 0, m_lineVbo = 0;
+
+    std::vector<Item> m_items;
+    std::vector<Instance> m_instances;
+    std::vector<Batch> m_opaque, m_transparent;
+    std::vector<std::pair<float, int>> m_sortKeys;
+    std::vector<std::array<float, 8>> m_particleData;
+    std::vector<std::pair<float, std::array<float, 8>>> m_particleSort;
+    std::vector<LineVertex> m_trailVerts, m_debugVerts;
+
+    Vec3 m_lightDir{0, -1, 0};
+    Color m_lightColor{0, 0, 0, 1}, m_ambient{1, 1, 1, 1};
+    bool m_debug = false;
+    std::string m_overlay;
+    RenderStats m_stats;
+    UiRenderer m_ui;
+};

@@ -1,0 +1,37 @@
+// Turns SDL events into the core's Input and into requests to the window.
+// The left mouse button, every finger and Space/Up all drive the one primary
+// pointer. A new press while another is still held is a new tap (a player
+// drumming two fingers, or Space and the mouse, must not lose beats); the
+// pointer is released when the last of them lets go.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <set>
+
+#include "platform/Input.h"
+
+enum class WindowAction { None, Quit, ToggleFullscreen, ToggleDebugDraw, Screenshot };
+
+class SdlInput {
+public:
+    // Feeds one event; `windowSize` is the window's size in the units of
+    // mouse positions (touch positions arrive normalised).
+    WindowAction Handle(const SDL_Event& event, Input& input, Vec2 windowSize);
+    // Lets go of everything held (the window lost focus).
+    void ReleaseAll(Input& input);
+    bool held() const { return !m_holders.empty(); }
+
+private:
+    // Mouse, keys and fingers share one set; fingers by SDL id, offset to
+    // stay clear of the fixed ones.
+    enum : std::int64_t { kMouse = -1, kSpace = -2, kUp = -3 };
+    void Press(std::int64_t holder, Input& input, const Vec2* pos);
+    void Release(std::int64_t holder, Input& input);
+
+    std::set<std::int64_t> m_holders;
+    std::int64_t m_primaryFinger = 0;
+    bool m_hasPrimaryFinger = false;
+    Vec2 m_last;
+};

@@ -1,0 +1,177 @@
+#include "platform/sdl/SdlRunner.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "platform/sdl/GameClock.h"
+#include "platform/sdl/GlRenderer.h"
+#include "platform/sdl/Screenshot.h"
+#include "platform/sdl/SdlAudioDevice.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace {
+// Puts back what the run changed in the world and the audio slot, however it
+// ends.
+struct Restore {
+    World& world;
+    std::function<void(World&)> onRender;
+    AudioDevice* device;
+    ~Restore() {
+        world.onRender = std::move(onRender);
+        AudioDevice::SetCurrent(device);
+    }
+};
+
+double Seconds(Uint64 ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+
+std::string Overlay(double fps, const RenderStats& s, const GameClock& clock) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "F1 debug  |  %.0f fps  |  %d draw calls  |  %d meshes drawn, %d culled  |  %d particles", fps,
+                  s.drawCalls, s.meshInstances, s.culled, s.particles);
+    std::string text = buf;
+    if (clock.locked()) {
+        std::snprintf(buf, sizeof buf, "  |  music lock %+.0f ms", clock.lastError() * 1000);
+        text += buf;
+    }
+    return text;
+}
+}  // namespace
+
+int RunWindowed(World& world, const WindowOptions& o) {
+    const bool shot = !o.screenshotPath.empty();
+    const double fixedDt = o.fixedDt > 0 ? o.fixedDt : (shot ? 1.0 / 60.0 : 0.0);
+    const int frames = shot && o.frames <= 0 ? 1 : o.frames;
+
+    SdlWindow window;
+    std::string error;
+    switch (window.Open("hopbeat", o.width, o.height, o.fullscreen, fixedDt == 0, &error)) {
+        case SdlWindow::OpenResult::Ok:
+            break;
+        case SdlWindow::OpenResult::NoDisplay:
+            std::fprintf(stderr, "hopbeat: %s\n", error.c_str());
+            return kExitNoDisplay;
+        case SdlWindow::OpenResult::NoOpenGL:
+            std::fprintf(stderr, "hopbeat: %s\n", error.c_str());
+            return kExitNoOpenGL;
+    }
+    GlRenderer renderer;
+    if (!renderer.Init(&error)) {
+        std::fprintf(stderr, "hopbeat: the renderer cannot start on %s: %s\n", window.glRenderer().c_str(),
+                     error.c_str());
+        return kExitNoOpenGL;
+    }
+
+    Restore restore{world, world.onRender, AudioDevice::Current()};
+    std::unique_ptr<SdlAudioDevice> audio;
+    if (fixedDt == 0) {
+        audio = SdlAudioDevice::Open(&error);
+        if (audio)
+            AudioDevice::SetCurrent(audio.get());
+        else
+            Log::Warning("audio: no sound device (" + error + "); the game runs silent");
+    }
+
+    int drawW = 0, drawH = 0;
+    bool drawThisFrame = true;
+    world.onRender = [&, chained = restore.onRender](World& w) {
+        if (drawThisFrame) renderer.Render(w, drawW, drawH);
+        if (chained) chained(w);
+    };
+
+    SdlInput input;
+    GameClock clock;
+    Uint64 last = SDL_GetPerformanceCounter();
+    double fpsTime = 0;
+    int fpsFrames = 0;
+    int run = 0;
+    int code = 0;
+    for (;;) {
+        if ((frames >= 0 && run >= frames) || world.quitRequested() || (o.stop && *o.stop)) break;
+
+        bool quit = false, capture = false;
+        SDL_Event e;
+        Vec2 win = window.windowSize();
+        while (SDL_PollEvent(&e)) {
+            switch (input.Handle(e, world.input(), win)) {
+                case WindowAction::None:
+                    break;
+                case WindowAction::Quit:
+                    quit = true;
+                    break;
+                case WindowAction::ToggleFullscreen:
+                    window.SetFullscreen(!window.fullscreen());
+                    break;
+                case WindowAction::ToggleDebugDraw:
+                    renderer.SetDebugDrawing(!renderer.debugDrawing());
+                    break;
+                case WindowAction::Screenshot:
+                    capture = true;
+                    break;
+            }
+        }
+        if (quit) break;
+
+        world.input().SetWindowSize(window.windowSize());
+        window.DrawableSize(drawW, drawH);
+        drawThisFrame = !window.minimized() && drawW > 0 && drawH > 0;
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        double elapsed = Seconds(now - last);
+        last = now;
+        double dt = fixedDt;
+        if (fixedDt == 0) {
+            std::optional<MusicClockReading> music;
+            if (audio && audio->IsPlaying()) music = MusicClockReading{audio->playback(), audio->Position()};
+            dt = clock.NextDt(elapsed, world.time().time, world.time().timeScale, music);
+        }
+        world.Step(dt);
+        ++run;
+
+        fpsTime += elapsed;
+        ++fpsFrames;
+        if (fpsTime >= 0.5) {
+            renderer.SetOverlayText(Overlay(fpsFrames / fpsTime, renderer.stats(), clock));
+            fpsTime = 0;
+            fpsFrames = 0;
+        }
+
+        // The back buffer holds this frame until the swap.
+        if (shot && (run >= frames || world.quitRequested())) {
+            if (!Screenshot::Write(o.screenshotPath, drawW, drawH, &error)) {
+                std::fprintf(stderr, "hopbeat: the screenshot failed: %s\n", error.c_str());
+                code = kExitScreenshotFailed;
+            }
+            break;
+        }
+        if (capture && drawThisFrame) {
+            std::string name = Screenshot::FreshName();
+            std::error_code ec;
+            std::string full = std::filesystem::absolute(name, ec).string();
+            if (Screenshot::Write(name, drawW, drawH, &error))
+                Log::Info("screenshot: " + (ec ? name : full));
+            else
+                Log::Error("screenshot: " + error);
+        }
+        window.Swap();
+
+        if (!drawThisFrame) {
+            SDL_Delay(16);  // minimised: no vsync to wait on
+        } else if (fixedDt == 0 && !window.vsync()) {
+            double period = 1.0 / window.refreshRate();
+            double spent = Seconds(SDL_GetPerformanceCounter() - now);
+            if (spent < period) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
+        }
+    }
+
+    if (audio) audio->Stop();
+    if (code != 0) return code;
+    return world.quitRequested() ? world.exitCode() : 0;
+}

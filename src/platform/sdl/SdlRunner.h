@@ -1,0 +1,37 @@
+// Runs the World in a desktop window: SDL2 events in, OpenGL frames out,
+// music on the sound card. The caller has loaded the start scene; the run
+// ends when the window closes (or Ctrl+Q), the world asks to quit, `stop` is
+// set, or `frames` frames have run.
+//
+// Keys: F1 debug drawing, F11 or Alt+Enter fullscreen, F12 screenshot into
+// the current folder, Ctrl+Q quit. Space and Up tap like the mouse.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+class World;
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    // With a path, `frames` frames (1 if not given) run on a fixed step, the
+    // last is written there as a PNG, and the run returns.
+    std::string screenshotPath;
+    int frames = -1;
+    // A fixed step in seconds for every frame (0: real time; 1/60 for
+    // screenshots). Fixed-step runs play no sound, like headless ones, so
+    // they are repeatable.
+    double fixedDt = 0;
+    // Set by a signal handler to end the run cleanly.
+    const std::atomic<bool>* stop = nullptr;
+};
+
+// Exit codes besides the world's own.
+constexpr int kExitNoDisplay = 3;         // no display to open a window on
+constexpr int kExitNoOpenGL = 4;          // a window, but no OpenGL 3.3
+constexpr int kExitScreenshotFailed = 5;  // the PNG could not be written
+
+// Returns the world's exit code, 0 after a screenshot, or one of the above
+// (after printing why to stderr).
+int RunWindowed(World& world, const WindowOptions& options);

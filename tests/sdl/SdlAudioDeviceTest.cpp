@@ -1,0 +1,207 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/sdl/SdlAudioDevice.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// 16-bit PCM; frame i holds `value(i)` on the left and its negation on the
+// right, so a stretch of output says exactly where in the clip it came from.
+int16_t Ramp(std::int64_t i) { return static_cast<int16_t>(i % 30011 + 1); }
+
+void WriteWav(const fs::path& path, int rate, int channels, double seconds) {
+    std::int64_t frames = static_cast<std::int64_t>(seconds * rate);
+    std::vector<int16_t> s;
+    for (std::int64_t i = 0; i < frames; ++i) {
+        s.push_back(Ramp(i));
+        if (channels == 2) s.push_back(static_cast<int16_t>(-Ramp(i)));
+    }
+    auto u32 = [](std::ofstream& o, std::uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](std::ofstream& o, std::uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+    std::ofstream o(path, std::ios::binary);
+    std::uint32_t data = static_cast<std::uint32_t>(s.size() * 2);
+    o.write("RIFF", 4);
+    u32(o, 36 + data);
+    o.write("WAVEfmt ", 8);
+    u32(o, 16);
+    u16(o, 1);
+    u16(o, static_cast<std::uint16_t>(channels));
+    u32(o, static_cast<std::uint32_t>(rate));
+    u32(o, static_cast<std::uint32_t>(rate * channels * 2));
+    u16(o, static_cast<std::uint16_t>(channels * 2));
+    u16(o, 16);
+    o.write("data", 4);
+    u32(o, data);
+    o.write(reinterpret_cast<const char*>(s.data()), data);
+}
+
+std::vector<int16_t> ReadRaw(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> pcm(bytes.size() / 2);
+    std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
+    return pcm;
+}
+
+AudioClip Clip(const fs::path& file, double length) {
+    AudioClip c;
+    c.resourcePath = file.filename().string();
+    c.file = file.string();
+    c.length = length;
+    return c;
+}
+
+class SdlAudioDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("hb_audio_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        device.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // Opens on the named SDL driver, or skips saying why it could not.
+    bool OpenOn(const char* driver) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        std::string error;
+        device = SdlAudioDevice::Open(&error);
+        if (!device) reason = std::string("no \"") + driver + "\" audio device: " + error;
+        return device != nullptr;
+    }
+    static void Sleep(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+    static double Now() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    fs::path dir;
+    std::unique_ptr<SdlAudioDevice> device;
+    std::string reason;
+};
+}  // namespace
+
+TEST_F(SdlAudioDeviceTest, StartsExactlyWhereAskedAndWritesTheClipFromThere) {
+    fs::path out = dir / "out.raw";
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    if (!OpenOn("disk")) GTEST_SKIP() << reason;
+    fs::path wav = dir / "ramp.wav";
+    WriteWav(wav, 48000, 2, 3.0);
+    // 1.2345 s is not a whole second (the mixer's own WAV seek would start
+    // at 1.0 s) and not a whole buffer.
+    ASSERT_TRUE(device->Play(Clip(wav, 3.0), 1.2345, false));
+    EXPECT_DOUBLE_EQ(device->Position(), 59256.0 / 48000.0) << "the start frame, before anything is heard";
+    Sleep(0.3);
+    device->Stop();
+    device.reset();  // closes the file
+
+    std::vector<int16_t> pcm = ReadRaw(out);
+    std::size_t first = 0;
+    while (first < pcm.size() && pcm[first] == 0) ++first;
+    ASSERT_LT(first + 2000, pcm.size()) << "the clip never reached the output";
+    ASSERT_EQ(first % 2, 0u) << "frames stay whole";
+    const std::int64_t startFrame = 59256;  // round(1.2345 * 48000)
+    for (std::size_t k = 0; k < 1000; ++k) {
+        ASSERT_EQ(pcm[first + 2 * k], Ramp(startFrame + static_cast<std::int64_t>(k))) << "frame " << k;
+        ASSERT_EQ(pcm[first + 2 * k + 1], -Ramp(startFrame + static_cast<std::int64_t>(k))) << "frame " << k;
+    }
+}
+
+TEST_F(SdlAudioDeviceTest, VolumeScalesTheSamples) {
+    fs::path out = dir / "out.raw";
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    if (!OpenOn("disk")) GTEST_SKIP() << reason;
+    fs::path wav = dir / "ramp.wav";
+    WriteWav(wav, 48000, 2, 1.0);
+    device->SetVolume(0.5f);
+    ASSERT_TRUE(device->Play(Clip(wav, 1.0), 0.5, false));
+    Sleep(0.2);
+    device.reset();
+    std::vector<int16_t> pcm = ReadRaw(out);
+    std::size_t first = 0;
+    while (first < pcm.size() && pcm[first] == 0) ++first;
+    ASSERT_LT(first + 200, pcm.size());
+    for (std::size_t k = 0; k < 100; ++k)
+        EXPECT_EQ(pcm[first + 2 * k], static_cast<int16_t>(Ramp(24000 + static_cast<std::int64_t>(k)) * 0.5f));
+}
+
+TEST_F(SdlAudioDeviceTest, PositionMovesWithTheSoundAndNeverAheadOfIt) {
+    if (!OpenOn("dummy")) GTEST_SKIP() << reason;
+    fs::path wav = dir / "tone.wav";
+    WriteWav(wav, 22050, 1, 4.0);  // converted to the device's rate and channels
+    double t0 = Now();
+    ASSERT_TRUE(device->Play(Clip(wav, 4.0), 1.25, false));
+    EXPECT_TRUE(device->IsPlaying());
+    double last = device->Position();
+    EXPECT_GE(last, 1.25 - 1e-4);
+    for (int i = 0; i < 20; ++i) {
+        Sleep(0.02);
+        double p = device->Position();
+        EXPECT_GE(p, last) << "the heard position never goes back";
+        EXPECT_LE(p, 1.25 + (Now() - t0) + 1e-3) << "it cannot be ahead of the time since the start";
+        last = p;
+    }
+    // Something was heard by now: the dummy driver plays in real time.
+    EXPECT_GT(last, 1.25 + 0.1);
+    EXPECT_GT(device->playback(), 0u);
+    EXPECT_GT(device->latency(), 0.0);
+    device->Stop();
+    EXPECT_FALSE(device->IsPlaying());
+    EXPECT_EQ(device->Position(), 0.0);
+}
+
+TEST_F(SdlAudioDeviceTest, AClipThatRunsOutStopsPlaying) {
+    if (!OpenOn("dummy")) GTEST_SKIP() << reason;
+    fs::path wav = dir / "short.wav";
+    WriteWav(wav, 48000, 2, 0.2);
+    ASSERT_TRUE(device->Play(Clip(wav, 0.2), 0, false));
+    for (int i = 0; i < 100 && device->IsPlaying(); ++i) Sleep(0.02);
+    EXPECT_FALSE(device->IsPlaying());
+    EXPECT_FALSE(device->Play(Clip(wav, 0.2), 0.5, false)) << "starting past the end plays nothing";
+}
+
+TEST_F(SdlAudioDeviceTest, ALoopWrapsItsPosition) {
+    if (!OpenOn("dummy")) GTEST_SKIP() << reason;
+    fs::path wav = dir / "loop.wav";
+    WriteWav(wav, 48000, 2, 0.2);
+    ASSERT_TRUE(device->Play(Clip(wav, 0.2), 0.45, true));  // 0.45 wraps to 0.05
+    EXPECT_NEAR(device->Position(), 0.05, 1e-4);
+    Sleep(0.5);
+    EXPECT_TRUE(device->IsPlaying());
+    EXPECT_LT(device->Position(), 0.2);
+}
+
+TEST_F(SdlAudioDeviceTest, NewPlaybackCountsUp) {
+    if (!OpenOn("dummy")) GTEST_SKIP() << reason;
+    fs::path wav = dir / "a.wav";
+    WriteWav(wav, 48000, 2, 1.0);
+    std::uint64_t before = device->playback();
+    ASSERT_TRUE(device->Play(Clip(wav, 1.0), 0, false));
+    ASSERT_TRUE(device->Play(Clip(wav, 1.0), 0.5, false));  // a seek
+    EXPECT_EQ(device->playback(), before + 2);
+    EXPECT_NEAR(device->Position(), 0.5, 1e-4);
+}
+
+TEST_F(SdlAudioDeviceTest, AFileThatIsNotSoundIsRefusedWithAnError) {
+    if (!OpenOn("dummy")) GTEST_SKIP() << reason;
+    fs::path bad = dir / "bad.wav";
+    std::ofstream(bad) << "not a wave file";
+    CaptureLog log;
+    EXPECT_FALSE(device->Play(Clip(bad, 1.0), 0, false));
+    EXPECT_FALSE(device->IsPlaying());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].text.find("bad.wav"), std::string::npos) << log.lines[0].text;
+}

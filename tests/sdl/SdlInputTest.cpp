@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "platform/sdl/SdlInput.h"
+
+namespace {
+const Vec2 kWin{800, 600};
+
+SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.which = which;
+    } else {
+        e.button.x = x;
+        e.button.y = y;
+        e.button.button = button;
+        e.button.which = which;
+    }
+    return e;
+}
+
+SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event KeyEv(Uint32 type, SDL_Keycode k, Uint16 mod = 0, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = k;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+}
+
+class SdlInputTest : public ::testing::Test {
+protected:
+    WindowAction Feed(const SDL_Event& e) { return sdl.Handle(e, in, kWin); }
+    // What a frame sees, then the frame ends.
+    void EndFrame() { in.BeginFrame(); }
+    SdlInput sdl;
+    Input in;
+};
+}  // namespace
+
+TEST_F(SdlInputTest, LeftButtonPressesAndReleasesAtItsPosition) {
+    Feed(Mouse(SDL_MOUSEBUTTONDOWN, 120, 80));
+    EXPECT_TRUE(in.GetPointerDown());
+    EXPECT_TRUE(in.HasPointerPosition());
+    EXPECT_EQ(in.pointerPosition(), (Vec2{120, 80}));
+    EndFrame();
+    EXPECT_TRUE(in.PointerHeld());
+    Feed(Mouse(SDL_MOUSEBUTTONUP, 130, 90));
+    EXPECT_TRUE(in.PointerUpThisFrame());
+    EXPECT_FALSE(in.PointerHeld());
+    EXPECT_EQ(in.pointerPosition(), (Vec2{130, 90}));
+}
+
+TEST_F(SdlInputTest, OtherButtonsAndTouchCopiesOfTheMouseAreIgnored) {
+    Feed(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT));
+    EXPECT_FALSE(in.PointerDownRaw());
+    Feed(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
+    EXPECT_FALSE(in.PointerDownRaw()) << "a touch arrives as a finger event too and must count once";
+    Feed(Mouse(SDL_MOUSEMOTION, 55, 66, 0, SDL_TOUCH_MOUSEID));
+    EXPECT_FALSE(in.HasPointerPosition());
+}
+
+TEST_F(SdlInputTest, MotionMovesThePointer) {
+    Feed(Mouse(SDL_MOUSEMOTION, 300, 200));
+    EXPECT_TRUE(in.HasPointerPosition());
+    EXPECT_EQ(in.pointerPosition(), (Vec2{300, 200}));
+    EXPECT_FALSE(in.PointerDownRaw());
+}
+
+TEST_F(SdlInputTest, FingersPressAtTheirWindowPosition) {
+    Feed(Finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f));
+    EXPECT_TRUE(in.GetPointerDown());
+    EXPECT_EQ(in.pointerPosition(), (Vec2{200, 300}));
+    Feed(Finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f));
+    EXPECT_EQ(in.pointerPosition(), (Vec2{400, 300}));
+    EndFrame();
+    Feed(Finger(SDL_FINGERUP, 7, 0.5f, 0.5f));
+    EXPECT_TRUE(in.PointerUpThisFrame());
+    EXPECT_FALSE(in.PointerHeld());
+}
+
+TEST_F(SdlInputTest, ASecondFingerIsANewTapAndTheLastToLiftReleases) {
+    Feed(Finger(SDL_FINGERDOWN, 1, 0.1f, 0.1f));
+    EndFrame();
+    Feed(Finger(SDL_FINGERDOWN, 2, 0.9f, 0.9f));
+    EXPECT_TRUE(in.GetPointerDown()) << "drumming with two fingers must not lose the second beat";
+    EndFrame();
+    Feed(Finger(SDL_FINGERUP, 1, 0.1f, 0.1f));
+    EXPECT_TRUE(in.PointerHeld());
+    EXPECT_FALSE(in.PointerUpThisFrame());
+    Feed(Finger(SDL_FINGERUP, 2, 0.9f, 0.9f));
+    EXPECT_FALSE(in.PointerHeld());
+}
+
+TEST_F(SdlInputTest, SpaceAndUpTapWithoutAPosition) {
+    for (SDL_Keycode k : {SDLK_SPACE, SDLK_UP}) {
+        Input fresh;
+        in = fresh;
+        SdlInput s;
+        s.Handle(KeyEv(SDL_KEYDOWN, k), in, kWin);
+        EXPECT_TRUE(in.GetPointerDown());
+        EXPECT_FALSE(in.HasPointerPosition());
+        EXPECT_TRUE(in.GetKeyDown(k == SDLK_SPACE ? Key::Space : Key::Up));
+        in.BeginFrame();
+        s.Handle(KeyEv(SDL_KEYDOWN, k, 0, 1), in, kWin);  // auto-repeat
+        EXPECT_FALSE(in.PointerDownRaw()) << "holding the key is one tap";
+        s.Handle(KeyEv(SDL_KEYUP, k), in, kWin);
+        EXPECT_TRUE(in.PointerUpThisFrame());
+    }
+}
+
+TEST_F(SdlInputTest, SpaceWhileTheMouseIsHeldIsANewTap) {
+    Feed(Mouse(SDL_MOUSEBUTTONDOWN, 5, 5));
+    EndFrame();
+    Feed(KeyEv(SDL_KEYDOWN, SDLK_SPACE));
+    EXPECT_TRUE(in.GetPointerDown());
+    EndFrame();
+    Feed(Mouse(SDL_MOUSEBUTTONUP, 5, 5));
+    EXPECT_TRUE(in.PointerHeld()) << "Space is still down";
+    Feed(KeyEv(SDL_KEYUP, SDLK_SPACE));
+    EXPECT_FALSE(in.PointerHeld());
+}
+
+TEST_F(SdlInputTest, LosingFocusLetsGoOfEverything) {
+    Feed(KeyEv(SDL_KEYDOWN, SDLK_SPACE));
+    EndFrame();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Feed(e);
+    EXPECT_FALSE(in.PointerHeld());
+    EXPECT_FALSE(sdl.held());
+}
+
+TEST_F(SdlInputTest, WindowKeys) {
+    struct Case {
+        SDL_Keycode key;
+        Uint16 mod;
+        WindowAction action;
+        Key reported;
+    };
+    const Case cases[] = {
+        {SDLK_F1, 0, WindowAction::ToggleDebugDraw, Key::F1},
+        {SDLK_F11, 0, WindowAction::ToggleFullscreen, Key::F11},
+        {SDLK_F12, 0, WindowAction::Screenshot, Key::F12},
+        {SDLK_ESCAPE, 0, WindowAction::None, Key::Escape},
+        {SDLK_RETURN, 0, WindowAction::None, Key::Enter},
+        {SDLK_q, 0, WindowAction::None, Key::Q},
+        {SDLK_r, 0, WindowAction::None, Key::R},
+    };
+    for (const Case& c : cases) {
+        in.BeginFrame();
+        EXPECT_EQ(Feed(KeyEv(SDL_KEYDOWN, c.key, c.mod)), c.action) << SDL_GetKeyName(c.key);
+        EXPECT_TRUE(in.GetKeyDown(c.reported)) << SDL_GetKeyName(c.key);
+        EXPECT_FALSE(in.PointerDownRaw());
+    }
+    in.BeginFrame();
+    EXPECT_EQ(Feed(KeyEv(SDL_KEYDOWN, SDLK_q, KMOD_LCTRL)), WindowAction::Quit);
+    EXPECT_EQ(Feed(KeyEv(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)), WindowAction::ToggleFullscreen);
+    EXPECT_FALSE(in.GetKeyDown(Key::Enter)) << "Alt+Enter is the window's, not the game's";
+    EXPECT_FALSE(in.GetKeyDown(Key::Q));
+}
+
+TEST_F(SdlInputTest, ClosingTheWindowQuits) {
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    EXPECT_EQ(Feed(q), WindowAction::Quit);
+    SDL_Event c{};
+    c.type = SDL_WINDOWEVENT;
+    c.window.event = SDL_WINDOWEVENT_CLOSE;
+    EXPECT_EQ(Feed(c), WindowAction::Quit);
+}

@@ -1,0 +1,279 @@
+// RunWindowed end to end: a scene built in code, rendered off screen and
+// written as a PNG, then checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "OffscreenGl.h"
+#include "platform/Log.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/sdl/SdlRunner.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Png {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    Rgb at(int x, int y) const {
+        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+std::optional<Png> LoadPng(const fs::path& file) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
+    if (!data) return std::nullopt;
+    Png p{w, h, std::vector<unsigned char>(data, data + static_cast<std::size_t>(w) * h * 3)};
+    stbi_image_free(data);
+    return p;
+}
+
+GameObject& UiChild(World& world, GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject& g = world.CreateObject(name, &parent);
+    auto& rt = g.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = anchor;
+    rt.sizeDelta = size;
+    g.SetLocalPosition({pos.x, pos.y, 0});
+    return g;
+}
+
+// Counts steps, so a test can see how many frames ran and on which dt.
+struct FrameCounter : Component {
+    int frames = 0;
+    float lastDt = 0;
+    void Update() override {
+        ++frames;
+        lastDt = Time::deltaTime();
+    }
+};
+
+class WindowRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseOffscreenDrivers();
+        dir = fs::temp_directory_path() / ("hb_window_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // Builds the scene: a red cube ahead of the camera, lit from the front;
+    // a green image at the top left and white text at the bottom centre.
+    void BuildScene(World& world, float lightIntensity = 1) {
+        AddCamera(world);
+        AddFrontLight(world, lightIntensity);
+        AddMesh(world, MeshShape::Cube, {0, 0, 0}, {0.9f, 0.1f, 0.1f, 1});
+        GameObject& canvas = world.CreateObject("canvas");
+        canvas.AddComponent<Canvas>();
+        GameObject& img = UiChild(world, canvas, "image", {0, 1}, {20, -20}, {200, 100});
+        img.AddComponent<Image>().color = {0.1f, 0.8f, 0.2f, 1};
+        GameObject& label = UiChild(world, canvas, "label", {0.5f, 0}, {0, 40}, {600, 120});
+        auto& t = label.AddComponent<Text>();
+        t.text = "HOPBEAT";
+        t.fontSize = 80;
+        t.color = Color::White();
+    }
+    // Runs and loads the PNG, or says why the test cannot run here.
+    std::optional<Png> Shoot(World& world, WindowOptions o, std::string& skip) {
+        o.width = 640;
+        o.height = 400;
+        if (o.screenshotPath.empty()) o.screenshotPath = (dir / "shot.png").string();
+        int code = RunWindowed(world, o);
+        if (code == kExitNoDisplay || code == kExitNoOpenGL) {
+            skip = "no off-screen OpenGL here (exit code " + std::to_string(code) + ")";
+            return std::nullopt;
+        }
+        EXPECT_EQ(code, 0);
+        auto png = LoadPng(o.screenshotPath);
+        EXPECT_TRUE(png) << "no readable PNG at " << o.screenshotPath;
+        return png;
+    }
+    fs::path dir;
+};
+}  // namespace
+
+TEST_F(WindowRunTest, RendersTheSceneAndItsUiIntoTheScreenshot) {
+    World world;
+    BuildScene(world);
+    std::string skip;
+    auto png = Shoot(world, {}, skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, 640);
+    ASSERT_EQ(png->height, 400);
+
+    // The cube's front face, head-on to the light: its colour fully lit.
+    Rgb cube = png->at(320, 200);
+    EXPECT_GT(cube.r, 200) << ToText(cube);
+    EXPECT_LT(cube.g, 70) << ToText(cube);
+    EXPECT_LT(cube.b, 70) << ToText(cube);
+
+    // The image: canvas (20, -20) from the top left, 200×100, at half scale.
+    Rgb image = png->at(60, 35);
+    EXPECT_NEAR(image.r, 26, 3) << ToText(image);
+    EXPECT_NEAR(image.g, 204, 3) << ToText(image);
+    EXPECT_NEAR(image.b, 51, 3) << ToText(image);
+    Rgb pastImage = png->at(115, 35);
+    EXPECT_NEAR(pastImage.r, 48, 3) << "right of the image is background: " << ToText(pastImage);
+
+    // The background colour where nothing is drawn.
+    for (auto [x, y] : {std::pair{600, 100}, std::pair{30, 200}, std::pair{620, 390}}) {
+        Rgb bg = png->at(x, y);
+        EXPECT_NEAR(bg.r, 48, 2) << x << "," << y << " " << ToText(bg);
+        EXPECT_NEAR(bg.g, 76, 2) << x << "," << y << " " << ToText(bg);
+        EXPECT_NEAR(bg.b, 120, 2) << x << "," << y << " " << ToText(bg);
+    }
+
+    // The label: white glyph pixels inside its box (x 170..470, y 320..380)
+    // and none beside it.
+    int inside = 0, beside = 0;
+    for (int y = 320; y < 380; ++y) {
+        for (int x = 170; x < 470; ++x) {
+            Rgb p = png->at(x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++inside;
+        }
+        for (int x = 0; x < 160; ++x) {
+            Rgb p = png->at(x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++beside;
+        }
+    }
+    EXPECT_GT(inside, 400) << "the text was not drawn";
+    EXPECT_EQ(beside, 0);
+}
+
+TEST_F(WindowRunTest, TheCubeIsLitByTheLight) {
+    std::string skip;
+    World lit;
+    BuildScene(lit, 1);
+    auto a = Shoot(lit, {}, skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    World dark;
+    BuildScene(dark, 0);
+    WindowOptions o;
+    o.screenshotPath = (dir / "dark.png").string();
+    auto b = Shoot(dark, o, skip);
+    ASSERT_TRUE(a && b);
+    Rgb withLight = a->at(320, 200), ambientOnly = b->at(320, 200);
+    // Ambient alone is 0.35 of the colour's red.
+    EXPECT_NEAR(ambientOnly.r, 0.9 * 0.35 * 255, 4) << ToText(ambientOnly);
+    EXPECT_GT(withLight.r, ambientOnly.r + 100) << ToText(withLight) << " vs " << ToText(ambientOnly);
+}
+
+TEST_F(WindowRunTest, RunsTheAskedFramesOnTheFixedStep) {
+    World world;
+    BuildScene(world);
+    auto& counter = world.CreateObject("counter").AddComponent<FrameCounter>();
+    WindowOptions o;
+    o.frames = 5;
+    o.fixedDt = 0.05;
+    std::string skip;
+    auto png = Shoot(world, o, skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    EXPECT_EQ(counter.frames, 5);
+    EXPECT_FLOAT_EQ(counter.lastDt, 0.05f);
+    EXPECT_EQ(world.onRender, nullptr) << "the render hook is taken back";
+    EXPECT_EQ(AudioDevice::Current(), nullptr) << "fixed-step runs are silent, like headless ones";
+}
+
+TEST_F(WindowRunTest, AWorldThatQuitsEndsTheRunWithItsCode) {
+    struct QuitAtThree : Component {
+        int n = 0;
+        void Update() override {
+            if (++n == 3) gameObject().world().RequestQuit(7);
+        }
+    };
+    UseOffscreenDrivers();
+    World world;
+    BuildScene(world);
+    auto& q = world.CreateObject("quit").AddComponent<QuitAtThree>();
+    WindowOptions o;
+    o.width = 320;
+    o.height = 200;
+    o.frames = 100;
+    int code = RunWindowed(world, o);
+    if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(q.n, 3);
+}
+
+TEST_F(WindowRunTest, RealTimeRunsWithoutASoundCardStaySilentAndSaySo) {
+    // A driver name that does not exist stands in for a machine without sound.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    World world;
+    auto& counter = world.CreateObject("counter").AddComponent<FrameCounter>();
+    CaptureLog log;
+    WindowOptions o;
+    o.width = 320;
+    o.height = 200;
+    o.frames = 3;
+    int code = RunWindowed(world, o);
+    if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(counter.frames, 3);
+    EXPECT_LE(counter.lastDt, 0.1f) << "real-time frames are clamped";
+    int said = 0;
+    for (const std::string& line : log.Texts())
+        if (line.rfind("audio: no sound device (", 0) == 0 && line.find("the game runs silent") != std::string::npos)
+            ++said;
+    EXPECT_EQ(said, 1) << "said once";
+    EXPECT_EQ(AudioDevice::Current(), nullptr);
+}
+
+TEST_F(WindowRunTest, AStopFlagEndsTheRun) {
+    World world;
+    auto& counter = world.CreateObject("counter").AddComponent<FrameCounter>();
+    std::atomic<bool> stop{true};
+    WindowOptions o;
+    o.width = 320;
+    o.height = 200;
+    o.stop = &stop;
+    int code = RunWindowed(world, o);
+    if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(counter.frames, 0);
+}
+
+TEST_F(WindowRunTest, AScreenshotThatCannotBeWrittenIsAnError) {
+    World world;
+    BuildScene(world);
+    WindowOptions o;
+    o.width = 320;
+    o.height = 200;
+    o.screenshotPath = (dir / "no-such-folder" / "shot.png").string();
+    int code = RunWindowed(world, o);
+    if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    EXPECT_EQ(code, kExitScreenshotFailed);
+}
+
+TEST(WindowRunNoDisplay, SaysSoAndSuggestsHeadless) {
+    // The X11 driver with no X server to talk to.
+    const char* display = std::getenv("DISPLAY");
+    std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    World world;
+    WindowOptions o;
+    o.frames = 1;
+    testing::internal::CaptureStderr();
+    int code = RunWindowed(world, o);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(code, kExitNoDisplay);
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    EXPECT_EQ(world.time().frameCount, 0);
+}
