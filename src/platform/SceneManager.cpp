@@ -93,6 +93,7 @@ bool SceneManager::Activate(const std::string& name, const json& doc, std::strin
 void SceneManager::ActivatePending() {
     if (!m_pending) return;
     auto& f = m_pending->parsed;
+    if (m_waitForLoads) f.wait();
     if (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         m_pending->op->progress = 0.5f;
         return;

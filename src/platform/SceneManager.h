@@ -41,6 +41,11 @@ public:
     // Called by the World at the end of each frame.
     void ActivatePending();
 
+    // Headless runs wait for a background parse at the first frame end after
+    // the request, so the frame a level appears in never depends on the
+    // machine's speed. The window keeps loading truly in the background.
+    void SetWaitForBackgroundLoads(bool wait) { m_waitForLoads = wait; }
+
 private:
     struct Pending {
         std::shared_ptr<AsyncOperation> op;
@@ -54,4 +59,5 @@ private:
     int m_nextHandle = 1;
     std::string m_activeName;
     std::unique_ptr<Pending> m_pending;
+    bool m_waitForLoads = false;
 };

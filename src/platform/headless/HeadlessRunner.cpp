@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessRunner.h"
 
+#include "platform/SceneManager.h"
 #include "platform/World.h"
 #include "platform/ui/Canvas.h"
 
@@ -18,6 +19,7 @@ long long HeadlessRunner::CurrentFrame() { return g_frame; }
 
 int HeadlessRunner::Run(World& world, const HeadlessOptions& o) {
     world.input().SetWindowSize(o.windowSize);
+    world.scenes().SetWaitForBackgroundLoads(true);
     double dt = o.replay ? o.replay->dt : o.dt;
     long long last = o.replay ? o.replay->endFrame : o.frames;
     std::size_t next = 0;
