@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "leveldata/Point.h"
 #include "platform/Component.h"
 #include "platform/Object.h"
 #include "platform/Reflection.h"
-#include "leveldata/Point.h"
 #include "play/ReadOrWrite.h"
 #include "play/TileObjectType.h"
 

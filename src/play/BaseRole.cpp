@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "leveldata/Grid.h"
 #include "platform/Log.h"
 #include "platform/physics/Physics.h"
 #include "play/BaseElement.h"
 #include "play/BaseTile.h"
 #include "play/GameController.h"
-#include "leveldata/Grid.h"
 #include "play/ICollider.h"
 #include "play/LayerMaskUtil.h"
 #include "play/MapController.h"

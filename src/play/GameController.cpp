@@ -16,6 +16,7 @@
 #include "play/MapController.h"
 #include "play/MusicController.h"
 #include "play/PlayerController.h"
+#include "screens/GameViewModule.h"
 #include "screens/LevelDataModule.h"
 #include "screens/LoadingViewModule.h"
 
@@ -188,6 +189,10 @@ void GameController::OnCurtainClosed() {
         return;
     }
     if (GameController* current = Instance.Get()) current->Restart();
+    if (auto hud = ViewModuleManager::Instance().GetViewModule<GameViewModule>(ViewNames::GameViewModule)) {
+        hud->m_state = GameViewModule::ViewState::Start;
+        hud->SwitchState(GameViewModule::ViewState::Start);
+    }
     StartCoroutine(WaitRestart());
 }
 

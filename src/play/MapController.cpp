@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "leveldata/GridGroup.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
@@ -9,7 +10,6 @@
 #include "platform/physics/Physics.h"
 #include "play/BaseElement.h"
 #include "play/EnemyDefault.h"
-#include "leveldata/GridGroup.h"
 #include "play/MidgroundDefault.h"
 #include "play/TileDefault.h"
 
