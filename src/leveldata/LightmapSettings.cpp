@@ -1,0 +1,3 @@
+#include "leveldata/LightmapSettings.h"
+
+std::vector<LightmapData> LightmapSettings::lightmaps;
