@@ -26,12 +26,6 @@ struct DistanceCase {
                                          << ", " << eb.y << ", " << eb.z << ")";
 }
 
-::testing::AssertionResult Near(Vec3 a, Vec3 b) {
-    if ((a - b).Length() < 1e-4f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
-}
-
 class MoveTriggerTest : public TriggerLevel {
 protected:
     // A trigger at kTriggerZ with a child "model" placed away from the window.

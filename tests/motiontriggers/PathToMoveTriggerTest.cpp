@@ -9,12 +9,6 @@
 
 namespace {
 
-::testing::AssertionResult Near(Vec3 a, Vec3 b) {
-    if ((a - b).Length() < 1e-4f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
-}
-
 // k straight cubic segments along local z, one unit each.
 std::vector<Vec3> StraightSegments(int k) {
     std::vector<Vec3> p{{0, 0, 0}};

@@ -17,6 +17,13 @@
 #include "play/MapController.h"
 #include "play/PlayerController.h"
 
+// Positions equal to a small tolerance, with both shown on failure.
+inline ::testing::AssertionResult Near(Vec3 a, Vec3 b) {
+    if ((a - b).Length() < 1e-4f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                         << ", " << b.z << ")";
+}
+
 // Keeps what the triggers asked of it, so the tests need no real movement.
 class TestRole : public BaseRole {
 public:
