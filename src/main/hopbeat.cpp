@@ -163,7 +163,11 @@ int main(int argc, char** argv) {
         WindowOptions o;
         o.frames = static_cast<int>(frames);
         o.screenshotPath = screenshot;
-        if (!screenshot.empty()) o.fixedDt = dt;
+        if (!screenshot.empty()) {
+            // A screenshot run is a fixed-step run: the same frame every time.
+            o.fixedDt = dt;
+            world.scenes().SetWaitForBackgroundLoads(true);
+        }
         code = RunWindowed(world, o);
 #else
         std::fprintf(stderr, "hopbeat: this build has no window; run with --headless\n");
