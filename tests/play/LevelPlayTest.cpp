@@ -1,0 +1,97 @@
+// The shipped levels played from start-up, the way a player does: the start
+// scene, the HUD's start button, taps on a fixed step.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/DataModuleManager.h"
+#include "app/ViewModuleManager.h"
+#include "platform/SceneManager.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "platform/headless/Replay.h"
+#include "play/PlayTest.h"
+#include "play/PlayerController.h"
+#include "screens/LevelDataModule.h"
+
+namespace {
+class LevelPlayTest : public PlayTest {
+protected:
+    Replay Shipped(const std::string& level) {
+        std::string error;
+        auto r = Replay::Load(std::string(HOPBEAT_CONTENT_DIR) + "/Replays/" + level + ".json", &error);
+        EXPECT_TRUE(r) << error;
+        return r ? *r : Replay{};
+    }
+    void Play(const Replay& replay) {
+        for (const auto& [key, value] : replay.prefs) prefs.SetInt(key, value);
+        ASSERT_TRUE(world.scenes().LoadSceneNow("Start")) << LogText();
+        HeadlessOptions o;
+        o.replay = &replay;
+        HeadlessRunner::Run(world, o);
+    }
+    std::shared_ptr<LevelDataModule> Level() const {
+        return DataModuleManager::Instance().GetDataModule<LevelDataModule>(DataNames::LevelDataModule);
+    }
+    std::size_t Fails() const { return log.Count("GameController , Fall") + log.Count("GameController , Overcome"); }
+};
+}  // namespace
+
+struct ShippedCase {
+    const char* level;
+    int numberAfter;
+    const char* next;
+};
+
+class ShippedReplayTest : public LevelPlayTest, public ::testing::WithParamInterface<ShippedCase> {};
+
+TEST_P(ShippedReplayTest, WinsItsLevelAndMovesOn) {
+    const ShippedCase& c = GetParam();
+    Replay replay = Shipped(c.level);
+    ASSERT_EQ(replay.scene, c.level);
+    Play(replay);
+    EXPECT_EQ(Fails(), 0u) << LogText();
+    ASSERT_TRUE(Level());
+    EXPECT_EQ(Level()->CurrentLevelNum(), c.numberAfter);
+    EXPECT_EQ(world.scenes().activeSceneName(), c.next) << LogText();
+    // The next level stands ready behind the HUD.
+    ASSERT_TRUE(GameController::Instance);
+    EXPECT_EQ(Controller().m_state, GameController::State::Idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedReplayTest,
+                         ::testing::Values(ShippedCase{"Level1", 1, "Level2"}, ShippedCase{"Level2", 2, "Level3"},
+                                           ShippedCase{"Level3", 3, "Level1"}),
+                         [](const auto& info) { return std::string(info.param.level); });
+
+TEST_F(LevelPlayTest, WithoutTapsTheRunFailsThenResetsBehindTheCurtainAndIsPlayableAgain) {
+    Replay winning = Shipped("Level1");
+    Replay r;
+    r.scene = "Level1";
+    r.dt = winning.dt;
+    r.presses.push_back({200, Vec2{0, -230}});  // the HUD's start button; no taps
+    r.endFrame = 600;
+    Play(r);
+    EXPECT_EQ(log.Count("GameController , Fall"), 1u) << LogText();
+    // Reset in place: idle at the start, the start button back, the curtain gone.
+    ASSERT_TRUE(GameController::Instance);
+    EXPECT_EQ(Controller().m_state, GameController::State::Idle);
+    EXPECT_EQ(Controller().m_playerController->transform().position(), (Vec3{0, 10, 0}));
+    EXPECT_EQ(RoleZ(), 0);
+    EXPECT_FALSE(ViewModuleManager::Instance().IsOpened(ViewNames::LoadingViewModule));
+    EXPECT_TRUE(ViewModuleManager::Instance().IsOpened(ViewNames::GameViewModule));
+    EXPECT_EQ(world.scenes().activeSceneName(), "Level1");
+
+    // The same level, played again from its start button with the winning taps.
+    // The runner counts frames from 1 again; the start press comes 100 frames on.
+    Replay again = winning;
+    const long long shift = 100 - winning.presses.front().frame;
+    for (auto& p : again.presses) p.frame += shift;
+    again.endFrame += shift;
+    log.Clear();
+    HeadlessOptions o;
+    o.replay = &again;
+    HeadlessRunner::Run(world, o);
+    EXPECT_EQ(Fails(), 0u) << LogText();
+    EXPECT_EQ(Level()->CurrentLevelNum(), 1);
+    EXPECT_EQ(world.scenes().activeSceneName(), "Level2");
+}
