@@ -1,8 +1,20 @@
 #include "leveldata/GridGroup.h"
 
+#include <stdexcept>
+
+#include "leveldata/BrushsManager.h"
+#include "leveldata/Bson.h"
 #include "leveldata/Grid.h"
+#include "leveldata/LightingMapManager.h"
+#include "leveldata/TileMapScripTable.h"
+#include "leveldata/TileMapScripTableExtended.h"
+#include "platform/Log.h"
 #include "platform/World.h"
 #include "play/BaseElement.h"
+#include "play/BaseEnemy.h"
+#include "play/BaseMidground.h"
+#include "play/BaseTile.h"
+#include "play/BaseTriggerBox.h"
 #include "play/LayerMaskUtil.h"
 
 HB_REGISTER_COMPONENT(GridGroup, Component)
@@ -23,8 +35,102 @@ Grid* GridGroup::IsOnGrid(Vec3 position) const {
     return nullptr;
 }
 
+std::vector<BaseTile*> GridGroup::GetAllBaseTiles() const {
+    return gameObject().world().FindObjectsOfType<BaseTile>(false);
+}
+std::vector<BaseEnemy*> GridGroup::GetAllBaseEnemys() const {
+    return gameObject().world().FindObjectsOfType<BaseEnemy>(false);
+}
+std::vector<BaseMidground*> GridGroup::GetAllBaseMidgrounds() const {
+    return gameObject().world().FindObjectsOfType<BaseMidground>(false);
+}
+std::vector<BaseTriggerBox*> GridGroup::GetAllBaseTriggerBoxs() const {
+    return gameObject().world().FindObjectsOfType<BaseTriggerBox>(false);
+}
 std::vector<BaseElement*> GridGroup::GetAllBaseElements() const {
     return gameObject().world().FindObjectsOfType<BaseElement>(false);
+}
+
+namespace {
+template <class E>
+std::vector<BaseElement*> AsElements(const std::vector<E*>& kind) {
+    return {kind.begin(), kind.end()};
+}
+}  // namespace
+
+std::optional<TileMapScripTable> GridGroup::EntryTileMapScripTable(bool isCreateLightingMapData) {
+    std::optional<TileMapScripTable> table = TileMapScripTable{};
+    std::vector<Grid*> grids = GetAllGrid();
+    for (std::size_t i = 0; i < grids.size(); ++i) grids[i]->m_id = static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+        const Grid& grid = *grids[i];
+        GridData data;
+        data.m_id = static_cast<std::int32_t>(i);
+        for (std::size_t p = 0; p < grid.m_parentGrids.size(); ++p) {
+            const Grid* parent = grid.m_parentGrids[p].Get();
+            if (!parent)
+                throw std::invalid_argument("grid " + grid.name() + ": entry " + std::to_string(p) +
+                                            " of its parent list is empty");
+            data.m_parentIds.push_back(parent->m_id);
+        }
+        data.m_samplingInterval = grid.m_samplingInterval;
+        data.m_position = grid.transform().position();
+        data.m_rotation = grid.transform().eulerAngles();
+        data.m_height = grid.m_x;
+        data.m_width = grid.m_y;
+        table->m_gridDatas.push_back(std::move(data));
+    }
+    for (const std::vector<BaseElement*>& kind :
+         {AsElements(GetAllBaseTiles()), AsElements(GetAllBaseEnemys()), AsElements(GetAllBaseMidgrounds()),
+          AsElements(GetAllBaseTriggerBoxs())})
+        if (!Entry(table, kind, isCreateLightingMapData)) return std::nullopt;
+    return table;
+}
+
+TileMapScripTable* GridGroup::Entry(std::optional<TileMapScripTable>& table,
+                                    const std::vector<BaseElement*>& brushBases, bool isCreateLightingMapData) const {
+    if (!table) return nullptr;
+    for (BaseElement* element : brushBases) {
+        const Vec3 p = element->transform().position();
+        Grid* grid = IsOnGrid(p);
+        if (!grid) {
+            Log::Info("未在网格内" + element->name() + "的数据");
+            continue;
+        }
+        const Point point = grid->GetPointByPosition(p);
+        GridData* gridData = TileMapScripTableExtended::GetGridDataByID(table->m_gridDatas, grid->m_id);
+        if (!gridData) {
+            Log::Info("数据出错,无id为" + std::to_string(grid->m_id) + "的数据");
+            table.reset();
+            return nullptr;
+        }
+        GridCellData* cell = TileMapScripTableExtended::GetGridCellDataByPoint(gridData->m_gridCellDatas, point);
+        if (!cell) {
+            gridData->m_gridCellDatas.push_back(GridCellData{point, {}});
+            cell = &gridData->m_gridCellDatas.back();
+        }
+        SubstanceData s;
+        s.m_type = static_cast<std::int32_t>(element->GetTileObjectType());
+        s.m_id = element->m_id;
+        s.m_position = p;
+        s.m_rotation = element->transform().eulerAngles();
+        s.m_scale = element->transform().localScale();
+        if (ReadOrWrite::Record record = element->Write())
+            s.m_saveAttributesBytes = Bson::ToBson(*record.type, record.record, false);
+        if (isCreateLightingMapData)
+            s.m_lightingMapSubstanceGroupData =
+                LightingMapManager::GetSubstanceGroupDataBySceneOject(&element->gameObject(), true);
+        cell->m_substanceDatas.push_back(std::move(s));
+    }
+    return &*table;
+}
+
+std::vector<GameObject*> GridGroup::GetNotContainsKeyObjects() const {
+    std::vector<GameObject*> out;
+    for (BaseElement* e : GetAllBaseElements())
+        if (!BrushsManager::GetBrushDataByTypeAddBrushID(e->GetTileObjectType(), e->m_id))
+            out.push_back(&e->gameObject());
+    return out;
 }
 
 std::vector<GameObject*> GridGroup::GetNotInGrid() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "leveldata/Point.h"
@@ -13,8 +14,13 @@
 #include "platform/Reflection.h"
 
 class BaseElement;
+class BaseEnemy;
+class BaseMidground;
+class BaseTile;
+class BaseTriggerBox;
 class GameObject;
 class Grid;
+struct TileMapScripTable;
 
 class GridGroup : public Component {
     HB_COMPONENT(GridGroup)
@@ -33,7 +39,25 @@ public:
 
     // Every element of the kind on an active object of the loaded scenes,
     // whether or not it is under the group, in the engine's order.
+    std::vector<BaseTile*> GetAllBaseTiles() const;
+    std::vector<BaseEnemy*> GetAllBaseEnemys() const;
+    std::vector<BaseMidground*> GetAllBaseMidgrounds() const;
+    std::vector<BaseTriggerBox*> GetAllBaseTriggerBoxs() const;
     std::vector<BaseElement*> GetAllBaseElements() const;
+
+    // The level as its level map table: grids renumbered in hierarchy order,
+    // then tiles, enemies, midground pieces and trigger boxes into the cells
+    // they lie in. Empty when a kind could not be added. A grid whose parent
+    // list holds an empty entry, or a settings record that cannot be
+    // encoded, throws.
+    std::optional<TileMapScripTable> EntryTileMapScripTable(bool isCreateLightingMapData);
+    // Adds the elements to `table`; an element on no grid is logged and left
+    // out. When the table lacks an element's grid, `table` is emptied and the
+    // result is null; otherwise the result is the table.
+    TileMapScripTable* Entry(std::optional<TileMapScripTable>& table, const std::vector<BaseElement*>& brushBases,
+                             bool isCreateLightingMapData) const;
+    // Objects of the elements whose (kind, brush id) names no brush.
+    std::vector<GameObject*> GetNotContainsKeyObjects() const;
 
     // Objects of the elements whose position is on no grid of the group.
     std::vector<GameObject*> GetNotInGrid() const;
