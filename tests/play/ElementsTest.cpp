@@ -203,6 +203,27 @@ TEST_F(ElementsTest, WinTriggerSwitchesInputOffThenPlaysTheFinishOncePerAttempt)
     EXPECT_TRUE(win.m_isAnimDistance);
 }
 
+TEST_F(ElementsTest, AWinTriggerWithoutAFinishAnimationStillWins) {
+    BuildTestScene("MiniLevel.json");
+    world.DestroyImmediate(Named("Win")->Find("Finish"));
+    bool won = false;
+    static bool* g_won = nullptr;
+    g_won = &won;
+    EventSystemManager::Instance().RegisterEvent(LocalMessageType::CC_GAME_WIN,
+                                                 HandleEvent([](LocalMessageType, const std::any&) { *g_won = true; }));
+    Frame();
+    auto& win = *Named("Win")->GetComponent<TriggerBoxWin>();
+    EXPECT_FALSE(win.m_animation);
+    Controller().StartRun();
+    Controller().m_playerController->transform().SetPosition({0, 10, 17});
+    win.OnUpdate(kDt);
+    EXPECT_FALSE(Controller().m_inputController->m_isListen);
+    win.OnTriggerEnterForRole(*Named("Win")->GetComponent<BoxCollider>());
+    EXPECT_TRUE(won);
+    EXPECT_EQ(Controller().m_state, GameController::State::Win);
+    g_won = nullptr;
+}
+
 TEST_F(ElementsTest, SettingsRecordsAreTheElementsOwnAndDefaultAsPlaced) {
     TriggerBoxJump::Data made;
     EXPECT_FALSE(made.jumpData.has_value());

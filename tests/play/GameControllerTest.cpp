@@ -2,13 +2,17 @@
 // registration across restarts, and the level end sequences' timing.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "analytics/QRLAnalyticsManager.h"
 #include "app/DataModuleManager.h"
 #include "app/EventSystemManager.h"
 #include "app/State.h"
 #include "app/StateManager.h"
+#include "platform/SceneFile.h"
+#include "platform/SceneManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/physics/Physics.h"
@@ -17,6 +21,7 @@
 #include "play/InputController.h"
 #include "play/MapController.h"
 #include "play/MusicController.h"
+#include "play/MusicMaker.h"
 #include "play/PlayTest.h"
 #include "play/PlayerController.h"
 #include "screens/LevelDataModule.h"
@@ -81,6 +86,13 @@ TEST_F(GameControllerTest, StandsIdleUntilTheStartButton) {
     Seconds(0.5);
     EXPECT_NEAR(PlayerPos().z, 5, 1e-4f) << "0.5 s at the default speed";
     EXPECT_NEAR(Controller().GetProgress(), 0.25f, 1e-4f);
+}
+
+TEST_F(GameControllerTest, ThePlayerStandsAboveTheStartPointAndTheRoleOnIt) {
+    world.Find("Start")->SetPosition({4, 1, 0});
+    Controller().Restart();
+    EXPECT_EQ(PlayerPos(), (Vec3{4, 10, 0}));
+    EXPECT_EQ(Role().transform().position(), (Vec3{4, 1, 0}));
 }
 
 TEST_F(GameControllerTest, ARepeatedFailOnlyTakesTheNewCause) {
@@ -256,4 +268,49 @@ TEST_F(EndSequenceTest, AWinReportsAtOnceAndMovesOnHalfASecondAfterTheCurtainClo
     EXPECT_EQ(loading->enters, 1);
     EXPECT_EQ(level->CurrentLevelNum(), num + 1);
     EXPECT_TRUE(CurtainOpen()) << "the curtain stays closed for the next level";
+}
+
+TEST(MusicWithoutSource, StartFailAndWinPlayNothingAndRaiseNothing) {
+    World world;
+    GameObject& g = world.CreateObject("music");
+    auto& music = g.AddComponent<MusicController>();
+    EXPECT_NO_THROW({
+        music.OnInit();
+        music.OnStartRun();
+        music.OnFail(FT::Fall);
+        music.OnWin();
+    });
+}
+
+TEST(MusicMakerLength, TimeBecomesRunLengthAtItsSpeed) {
+    World world;
+    auto& maker = world.CreateObject("maker").AddComponent<MusicMaker>();
+    world.Step(1.0 / 60);
+    EXPECT_NEAR(maker.GetLenghtByTime(2), 10, 1e-4f);
+    maker.m_speed = 8;
+    EXPECT_NEAR(maker.GetLenghtByTime(0.5f), 4, 1e-4f);
+}
+
+// A level scene that lacks a part it needs is reported and stays idle.
+class BrokenLevelTest : public PlayTest {};
+
+TEST_F(BrokenLevelTest, MissingPartsAreNamedAndTheLevelStaysIdle) {
+    std::ifstream in(std::string(HOPBEAT_SOURCE_DIR) + "/tests/play/MiniLevel.json");
+    nlohmann::json doc = nlohmann::json::parse(in);
+    for (auto& o : doc["objects"])
+        if (o["name"] == "GameController") {
+            o["components"][0].erase("m_playerController");
+            o["components"][1].erase("m_end");
+        }
+    SceneFile::BuildScene(world, doc, "Broken.json", world.scenes().activeSceneHandle());
+    EXPECT_NO_THROW(Frame());
+    EXPECT_TRUE(
+        LogHas("GameController \"GameController\" cannot run the level, it is missing "
+               "m_playerController, m_mapController.m_end"))
+        << LogText();
+    Controller().StartRun();
+    EXPECT_EQ(Controller().m_state, GS::Idle);
+    EXPECT_TRUE(LogHas("the run cannot start"));
+    EXPECT_NO_THROW(Frames(5));
+    EXPECT_EQ(Controller().GetProgress(), 0);
 }
