@@ -7,12 +7,7 @@
 namespace {
 class InputTest : public PlayTest {
 protected:
-    void SetUp() override {
-        BuildTestScene("MiniLevel.json");
-        Frame();
-        Controller().StartRun();
-        Frames(3);
-    }
+    void SetUp() override { RunMiniLevel(); }
     InputController& Input() const { return *Controller().m_inputController; }
     void UntilLanded() {
         for (int i = 0; i < 120 && !(Role().m_state == BaseRole::State::Move && Role().IsGround()); ++i) Frame();

@@ -37,6 +37,13 @@ void PlayTest::BuildTestScene(const std::string& file) {
     SceneFile::BuildScene(world, SceneFile::Parse(text.str(), file), file, world.scenes().activeSceneHandle());
 }
 
+void PlayTest::RunMiniLevel() {
+    BuildTestScene("MiniLevel.json");
+    Frame();
+    Controller().StartRun();
+    Frames(3);
+}
+
 void PlayTest::UseCurtain() {
     BuildTestScene("Curtain.json");
     UIPool* pool = world.FindObjectOfType<UIPool>();

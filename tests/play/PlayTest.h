@@ -27,6 +27,9 @@ protected:
     void UseCurtain();
     bool CurtainOpen() const;
 
+    // The small test level, started, with the role running on its first tile.
+    void RunMiniLevel();
+
     // One frame; with `tap` the primary pointer goes down in it (and is
     // released before the next frame).
     void Frame(bool tap = false);

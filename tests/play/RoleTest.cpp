@@ -47,12 +47,7 @@ public:
 
 class RoleTest : public PlayTest {
 protected:
-    void SetUp() override {
-        BuildTestScene("MiniLevel.json");
-        Frame();
-        Controller().StartRun();
-        Frames(3);
-    }
+    void SetUp() override { RunMiniLevel(); }
     RolePixel& Pixel() const { return dynamic_cast<RolePixel&>(Role()); }
     GameObject& Body() const { return *Pixel().m_rotationObj; }
     BoxCollider& ExtraGround() {
