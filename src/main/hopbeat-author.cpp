@@ -4,12 +4,14 @@
 #include <exception>
 #include <iostream>
 
+#include "main/author/LevelDataCommands.h"
 #include "main/author/TableCommands.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"hopbeat-author: build and check the game's content"};
     app.require_subcommand(1);
     AddTableCommands(app);
+    AddLevelDataCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
