@@ -172,68 +172,56 @@ DateTime BsonReader::ReadDateTime() {
     return *d;
 }
 
+void BsonReader::ReadFloats(float* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = ReadFloat();
+}
+
+// Each shared value type is its floats in field order, which is also their
+// order in memory.
 Vec2 BsonReader::ReadVec2() {
     Vec2 v;
-    v.x = ReadFloat();
-    v.y = ReadFloat();
+    ReadFloats(&v.x, 2);
     return v;
 }
 Vec3 BsonReader::ReadVec3() {
     Vec3 v;
-    v.x = ReadFloat();
-    v.y = ReadFloat();
-    v.z = ReadFloat();
+    ReadFloats(&v.x, 3);
     return v;
 }
 Vec4 BsonReader::ReadVec4() {
     Vec4 v;
-    v.x = ReadFloat();
-    v.y = ReadFloat();
-    v.z = ReadFloat();
-    v.w = ReadFloat();
+    ReadFloats(&v.x, 4);
     return v;
 }
 Color BsonReader::ReadColor() {
     Color c;
-    c.r = ReadFloat();
-    c.g = ReadFloat();
-    c.b = ReadFloat();
-    c.a = ReadFloat();
+    ReadFloats(&c.r, 4);
     return c;
 }
 Color8 BsonReader::ReadColor8() {
     Color8 c;
-    c.r = ReadByte();
-    c.g = ReadByte();
-    c.b = ReadByte();
-    c.a = ReadByte();
+    for (std::uint8_t* b : {&c.r, &c.g, &c.b, &c.a}) *b = ReadByte();
     return c;
 }
 Quat BsonReader::ReadQuat() {
     Quat q;
-    q.x = ReadFloat();
-    q.y = ReadFloat();
-    q.z = ReadFloat();
-    q.w = ReadFloat();
+    ReadFloats(&q.x, 4);
     return q;
 }
 Box3 BsonReader::ReadBox3() {
     Box3 b;
-    b.center = ReadVec3();
-    b.extents = ReadVec3();
+    ReadFloats(&b.center.x, 3);
+    ReadFloats(&b.extents.x, 3);
     return b;
 }
 Rect BsonReader::ReadRect() {
     Rect r;
-    r.x = ReadFloat();
-    r.y = ReadFloat();
-    r.width = ReadFloat();
-    r.height = ReadFloat();
+    ReadFloats(&r.x, 4);
     return r;
 }
 Mat4 BsonReader::ReadMat4() {
     Mat4 m;
-    for (float& f : m.m) f = ReadFloat();
+    ReadFloats(m.m.data(), 16);
     return m;
 }
 

@@ -77,6 +77,7 @@ public:
 
 private:
     void Need(std::size_t n) const;
+    void ReadFloats(float* out, std::size_t n);
     std::uint64_t Little(std::size_t n);
     void SkipPayload(std::uint8_t tag);
     BsonValue ReadTagged(std::uint8_t tag);

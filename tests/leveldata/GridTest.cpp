@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GridGroupFixture.h"
 #include "leveldata/Grid.h"
 #include "leveldata/GridGroup.h"
 #include "platform/World.h"
@@ -133,19 +134,7 @@ TEST_F(GridTest, DrawsItselfOnlyWhileShown) {
     DebugDraw::SetEnabled(false);
 }
 
-class GridGroupTest : public ::testing::Test {
-protected:
-    GridGroupTest() : group(world.CreateObject("Grids").AddComponent<GridGroup>()) {}
-    TileDefault& Tile(const char* name, Vec3 at, std::int32_t id = 1) {
-        GameObject& g = world.CreateObject(name);
-        g.SetPosition(at);
-        TileDefault& t = g.AddComponent<TileDefault>();
-        t.m_id = id;
-        return t;
-    }
-    World world;
-    GridGroup& group;
-};
+using GridGroupTest = GridGroupFixture;
 
 TEST_F(GridGroupTest, CreateNodeNamesTheGridAfterTheChildCount) {
     Grid* first = group.CreateNode();
@@ -180,10 +169,10 @@ TEST_F(GridGroupTest, GridsInHierarchyOrderAndTheFirstThatHoldsAPosition) {
 
 TEST_F(GridGroupTest, ElementListsCoverTheLoadedScenesNotOnlyTheGroup) {
     Grid* grid = group.CreateNode();
-    TileDefault& on = Tile("on", {1.5f, 0, 2.5f});
-    TileDefault& off = Tile("off", {1.5f, 5, 2.5f});
-    TileDefault& unknown = Tile("unknown", {3.5f, 0, 2.5f}, 99);
-    TileDefault& inactive = Tile("inactive", {1.5f, 0, 2.5f});
+    TileDefault& on = Place<TileDefault>("on", {1.5f, 0, 2.5f});
+    TileDefault& off = Place<TileDefault>("off", {1.5f, 5, 2.5f});
+    TileDefault& unknown = Place<TileDefault>("unknown", {3.5f, 0, 2.5f}, 99);
+    TileDefault& inactive = Place<TileDefault>("inactive", {1.5f, 0, 2.5f});
     inactive.gameObject().SetActive(false);
     EXPECT_EQ(group.GetAllBaseElements(), (std::vector<BaseElement*>{&on, &off, &unknown}));
     EXPECT_EQ(group.GetAllBaseTiles().size(), 3u);

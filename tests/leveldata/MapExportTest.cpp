@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GridGroupFixture.h"
 #include "leveldata/Bson.h"
 #include "leveldata/Grid.h"
 #include "leveldata/GridGroup.h"
@@ -15,18 +16,8 @@
 
 namespace {
 
-class MapExportTest : public ::testing::Test {
+class MapExportTest : public GridGroupFixture {
 protected:
-    MapExportTest() : group(world.CreateObject("Grids").AddComponent<GridGroup>()) {}
-
-    template <class E>
-    E& Place(const char* name, Vec3 at, std::int32_t id = 1) {
-        GameObject& g = world.CreateObject(name);
-        g.SetPosition(at);
-        E& e = g.AddComponent<E>();
-        e.m_id = id;
-        return e;
-    }
     std::vector<SubstanceData>& CellOf(TileMapScripTable& t, std::size_t grid, Point p) {
         for (GridCellData& c : t.m_gridDatas.at(grid).m_gridCellDatas)
             if (c.m_point == p) return c.m_substanceDatas;
@@ -34,9 +25,6 @@ protected:
         static std::vector<SubstanceData> none;
         return none;
     }
-
-    World world;
-    GridGroup& group;
 };
 
 TEST_F(MapExportTest, GridsBecomeGridRecordsInHierarchyOrder) {
