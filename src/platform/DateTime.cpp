@@ -67,7 +67,7 @@ std::string DateTime::ToString() const {
     int mi = static_cast<int>(inDay / (60 * kTicksPerSecond) % 60);
     int s = static_cast<int>(inDay / kTicksPerSecond % 60);
     long frac = static_cast<long>(inDay % kTicksPerSecond);
-    char buf[40];
+    char buf[80];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%07ld%s", y, mo, d, h, mi, s, frac,
                   kind == DateTimeKind::Utc ? "Z" : "");
     return buf;
@@ -98,7 +98,7 @@ std::optional<DateTime> DateTime::Parse(std::string_view text) {
         if (digits == 0) return std::nullopt;
         for (; digits < 7; ++digits) frac *= 10;
     }
-    DateTimeKind kind = DateTimeKind::Unspecified;
+    DateTimeKind kind = DateTimeKind::NoZone;
     if (at < text.size() && text[at] == 'Z') {
         kind = DateTimeKind::Utc;
         ++at;

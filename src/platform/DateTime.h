@@ -1,5 +1,5 @@
 // A point in time: 100-nanosecond ticks since 0001-01-01 00:00:00 on the
-// value's own clock, and whether that clock is UTC, local time or unspecified.
+// value's own clock, and whether that clock is UTC, local time or no zone at all.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-enum class DateTimeKind : std::uint8_t { Unspecified = 0, Utc = 1, Local = 2 };
+enum class DateTimeKind : std::uint8_t { NoZone = 0, Utc = 1, Local = 2 };
 
 struct DateTime {
     std::int64_t ticks = 0;
-    DateTimeKind kind = DateTimeKind::Unspecified;
+    DateTimeKind kind = DateTimeKind::NoZone;
 
     constexpr bool operator==(const DateTime&) const = default;
 
@@ -33,6 +33,6 @@ struct DateTime {
     // "YYYY-MM-DDTHH:MM:SS.fffffff", with "Z" for UTC values.
     std::string ToString() const;
     // The form ToString writes (fraction of 1 to 7 digits optional, "Z" for
-    // UTC, none for unspecified); anything else is empty.
+    // UTC, none for no zone); anything else is empty.
     static std::optional<DateTime> Parse(std::string_view text);
 };

@@ -93,7 +93,7 @@ TEST(BsonEncode, DatesAreWholeSecondsInMilliseconds) {
     ASSERT_TRUE(d);
     EXPECT_EQ(Enc(*d), "0E E8 03 00 00 00 00 00 00");
     // Before the epoch the fraction is cut toward zero too: -1.5 s is -1000 ms.
-    DateTime before{DateTime::kUnixEpochTicks - 15000000, DateTimeKind::Unspecified};
+    DateTime before{DateTime::kUnixEpochTicks - 15000000, DateTimeKind::NoZone};
     EXPECT_EQ(Enc(before), "0E 18 FC FF FF FF FF FF FF");
 }
 
