@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelMusic, ::testing::Values("Level1", "Level2
 
 TEST(LevelMusicSet, EachLevelHasItsOwnTempo) {
     std::set<double> tempos;
-    for (const char* name : {"Level1", "Level2", "Level3"}) tempos.insert(Rendered(name).recipe.tempo);
+    for (const char* name : {"Level1", "Level2", "Level3"})
+        tempos.insert(musicsynth::RecipeParser::Load(kMusic / (std::string(name) + ".json")).tempo);
     EXPECT_EQ(tempos.size(), 3u);
 }
 

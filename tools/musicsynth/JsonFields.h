@@ -29,6 +29,18 @@ public:
     std::string Choice(std::string_view key, std::initializer_list<std::string_view> choices,
                        std::optional<std::string> fallback = std::nullopt);
 
+    // Reads the object `key`, when present, with `read(JsonFields&)` and then
+    // refuses the fields it left unread. True when it was present.
+    template <class Read>
+    bool Nested(std::string_view key, Read&& read) {
+        const nlohmann::json* v = Get(key);
+        if (!v) return false;
+        JsonFields inner(*v, PointerTo(key), m_file);
+        read(inner);
+        inner.Finish();
+        return true;
+    }
+
     // Refuses any field that was not read.
     void Finish() const;
 

@@ -112,29 +112,23 @@ void RecipeParser::ReadMaster(const nlohmann::json& value, const std::string& po
     r.fadeOut = f.Number("fadeOut", 0, 30, 0.02);
     r.driveDb = f.Number("drive", 0, 24, 0);
     if (r.fadeOut > r.seconds) f.Fail("fadeOut", "is longer than the music");
-    if (const nlohmann::json* v = f.Get("reverb")) {
-        JsonFields g(*v, f.PointerTo("reverb"), m_file);
+    f.Nested("reverb", [&](JsonFields& g) {
         r.reverb.size = g.Number("size", 0, 1, r.reverb.size);
         r.reverb.damping = g.Number("damping", 0, 1, r.reverb.damping);
         r.reverb.width = g.Number("width", 0, 1, r.reverb.width);
-        g.Finish();
-    }
-    if (const nlohmann::json* v = f.Get("delay")) {
-        JsonFields g(*v, f.PointerTo("delay"), m_file);
+    });
+    f.Nested("delay", [&](JsonFields& g) {
         r.delay.beats = g.Number("beats", 0.0625, 4, r.delay.beats);
         r.delay.feedback = g.Number("feedback", 0, 0.9, r.delay.feedback);
         r.delay.tone = g.Number("tone", 200, 20000, r.delay.tone);
-        g.Finish();
-    }
-    if (const nlohmann::json* v = f.Get("sidechain")) {
-        JsonFields g(*v, f.PointerTo("sidechain"), m_file);
+    });
+    f.Nested("sidechain", [&](JsonFields& g) {
         const std::string name = g.Text("track");
         for (std::size_t i = 0; i < r.tracks.size(); ++i)
             if (r.tracks[i].name == name) r.sidechain.track = i;
         if (!r.sidechain.track) g.Fail("track", "names no track (\"" + name + "\")");
         r.sidechain.release = g.Number("release", 0.01, 2, r.sidechain.release);
-        g.Finish();
-    }
+    });
     f.Finish();
 }
 
@@ -163,37 +157,29 @@ Recipe::Layer RecipeParser::ReadLayer(const nlohmann::json& value, const std::st
     l.voices = f.Integer("voices", 1, 8, 1);
     l.detune = f.Number("detune", 0, 100, 0);
     l.spread = f.Number("spread", 0, 1, 0.5);
-    if (const nlohmann::json* v = f.Get("envelope")) {
-        JsonFields e(*v, f.PointerTo("envelope"), m_file);
+    f.Nested("envelope", [&](JsonFields& e) {
         l.envelope.attack = e.Number("attack", 0, 10, l.envelope.attack);
         l.envelope.decay = e.Number("decay", 0, 10, l.envelope.decay);
         l.envelope.sustain = e.Number("sustain", 0, 1, l.envelope.sustain);
         l.envelope.release = e.Number("release", 0, 10, l.envelope.release);
-        e.Finish();
-    }
-    if (const nlohmann::json* v = f.Get("filter")) {
-        JsonFields e(*v, f.PointerTo("filter"), m_file);
+    });
+    f.Nested("filter", [&](JsonFields& e) {
         l.filter.type = FilterNamed(e.Choice("type", {"lowpass", "highpass", "bandpass"}));
         l.filter.cutoff = e.Number("cutoff", 20, 20000);
         l.filter.resonance = e.Number("resonance", 0, 1, 0);
         l.filter.envelope = e.Number("envelope", -8, 8, 0);
         l.filter.decay = e.Number("decay", 0.001, 10, l.filter.decay);
         l.filter.keyTrack = e.Number("keyTrack", 0, 1, 0);
-        e.Finish();
-    }
-    if (const nlohmann::json* v = f.Get("sweep")) {
-        JsonFields e(*v, f.PointerTo("sweep"), m_file);
+    });
+    f.Nested("sweep", [&](JsonFields& e) {
         l.sweepSemitones = e.Number("semitones", -48, 48);
         l.sweepTime = e.Number("time", 0.001, 2);
-        e.Finish();
-    }
-    if (const nlohmann::json* v = f.Get("vibrato")) {
-        JsonFields e(*v, f.PointerTo("vibrato"), m_file);
+    });
+    f.Nested("vibrato", [&](JsonFields& e) {
         l.vibratoRate = e.Number("rate", 0.1, 20);
         l.vibratoCents = e.Number("cents", 0, 100);
         l.vibratoDelay = e.Number("delay", 0, 5, 0);
-        e.Finish();
-    }
+    });
     f.Finish();
     return l;
 }

@@ -11,7 +11,6 @@ struct Sound {
     int sampleRate = 44100;
     int channels = 2;
     std::vector<float> samples;
-    double scale = 1;  // what the mix was multiplied by to bring its peak to the recipe's level
 
     std::size_t Frames() const { return samples.size() / static_cast<std::size_t>(channels); }
     double Seconds() const { return static_cast<double>(Frames()) / sampleRate; }

@@ -119,7 +119,6 @@ Sound Synthesiser::Render(const Recipe& r) {
     }
     if (peak > 0) {
         const double scale = std::pow(10.0, r.peakDb / 20) / peak;
-        out.scale = scale;
         // The clamp only catches the last bit of rounding at a 0 dB peak.
         for (float& s : out.samples) s = static_cast<float>(std::clamp(s * scale, -1.0, 1.0));
     }
