@@ -232,7 +232,7 @@ std::optional<Bson::Bytes> Bson::ToBson(const TypeDesc& type, const void* obj, b
     if (!obj || (type.kind == Kind::Optional && !type.has(obj))) return std::nullopt;
     Writer writer;
     writer.Encode(type, obj);
-    Bytes out = writer.bytes();
+    Bytes out = writer.Bytes();
     writer.Dispose();
     return out;
 }

@@ -16,9 +16,9 @@ constexpr std::uint8_t T(BsonValueType t) { return static_cast<std::uint8_t>(t);
 bool Absent(const TypeDesc& type, const void* value) { return type.kind == Kind::Optional && !type.has(value); }
 }  // namespace
 
-BsonWriter::BsonWriter(Bytes* stream) {
+BsonWriter::BsonWriter(Buffer* stream) {
     if (!stream) {
-        m_own = std::make_unique<Bytes>();
+        m_own = std::make_unique<Buffer>();
         stream = m_own.get();
     }
     _stream = stream;
@@ -31,7 +31,7 @@ void BsonWriter::Dispose() {
     _stream = nullptr;
 }
 
-BsonWriter::Bytes BsonWriter::bytes() const { return _stream ? *_stream : Bytes{}; }
+BsonWriter::Buffer BsonWriter::Bytes() const { return _stream ? *_stream : Buffer{}; }
 
 void BsonWriter::Tag(std::uint8_t tag) { PutU8(tag); }
 
@@ -66,7 +66,7 @@ void BsonWriter::PutText(const std::string& v) {
     for (char c : v) PutU8(static_cast<std::uint8_t>(c));
 }
 
-void BsonWriter::PutBody(std::uint8_t tag, const Bytes& body) {
+void BsonWriter::PutBody(std::uint8_t tag, const Buffer& body) {
     // A longer body would not fit its signed 32-bit length; cutting the
     // length would leave bytes that no reader can find the end of.
     if (body.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))

@@ -14,11 +14,11 @@
 
 class BsonWriter {
 public:
-    using Bytes = std::vector<std::uint8_t>;
+    using Buffer = std::vector<std::uint8_t>;
 
     // Writes into `stream` (which must outlive the writer), or into a buffer
     // of its own when none is given.
-    explicit BsonWriter(Bytes* stream = nullptr);
+    explicit BsonWriter(Buffer* stream = nullptr);
     ~BsonWriter() { Dispose(); }
     BsonWriter(const BsonWriter&) = delete;
     BsonWriter& operator=(const BsonWriter&) = delete;
@@ -67,7 +67,7 @@ public:
     void WriteObject(const TypeDesc& type, const void* value);
 
     // A copy of everything written so far.
-    Bytes bytes() const;
+    Buffer Bytes() const;
     // Releases the buffer once; later calls do nothing.
     void Dispose();
 
@@ -82,9 +82,9 @@ private:
     // LEB128 byte count, then the UTF-8 bytes: names, map keys, text values.
     void PutText(const std::string& v);
     // The container's tag, body length and body.
-    void PutBody(std::uint8_t tag, const Bytes& body);
+    void PutBody(std::uint8_t tag, const Buffer& body);
 
-    std::unique_ptr<Bytes> m_own;
-    Bytes* _stream;
+    std::unique_ptr<Buffer> m_own;
+    Buffer* _stream;
     bool _isDisposed = false;
 };

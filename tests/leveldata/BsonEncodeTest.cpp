@@ -155,7 +155,7 @@ TEST(BsonEncode, AbsentValuesAndTheCacheFlag) {
 
     Bson::Writer writer;
     writer.Encode(none);
-    EXPECT_TRUE(writer.bytes().empty());
+    EXPECT_TRUE(writer.Bytes().empty());
     EXPECT_TRUE(log.Contains("Obj is null, encode return."));
 
     Everything e;
@@ -170,16 +170,16 @@ TEST(BsonEncode, WriterIntoAGivenBufferAndDispose) {
         Bson::Writer writer(&buffer);
         writer.Write(std::int32_t{1});
         writer.Write("ab");
-        EXPECT_EQ(ToHex(writer.bytes()), "AA 07 01 00 00 00 10 02 61 62");
+        EXPECT_EQ(ToHex(writer.Bytes()), "AA 07 01 00 00 00 10 02 61 62");
         writer.Dispose();
         writer.Dispose();
-        EXPECT_TRUE(writer.bytes().empty());
+        EXPECT_TRUE(writer.Bytes().empty());
     }
     EXPECT_EQ(buffer.size(), 10u) << "the caller's buffer keeps what was written";
     Bson::Writer into;
     Bson::ToBson(TypeOf<std::int32_t>(), nullptr, &into);
     Bson::ToBson(std::int32_t{3}, static_cast<Bson::Writer*>(nullptr));
-    EXPECT_TRUE(into.bytes().empty());
+    EXPECT_TRUE(into.Bytes().empty());
 }
 
 TEST(BsonEncode, SceneReferencesAreRefused) {
