@@ -31,8 +31,11 @@ out float vEmission;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     gl_Position = uViewProj * (model * vec4(aPos, 1.0));
-    // Inverse transpose keeps normals right under non-uniform scale.
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    // For rotation × scale, the inverse transpose is the matrix with each
+    // axis divided by its squared scale: right under non-uniform scale, and
+    // far cheaper than inverse() per vertex.
+    vec3 s2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-12)));
     vColor = iColor;
     vEmission = iEmission;
 }
@@ -146,7 +149,7 @@ GlRenderer::~GlRenderer() {
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
         if (m.ebo) glDeleteBuffers(1, &m.ebo);
     }
-    GLuint buffers[] = {m_instanceVbo, m_particleQuad, m_particleVbo, m_lineVbo};
+    GLuint buffers[] = {m_instanceVbo, m_particleQuad, m_particleVbo, m_trailVbo, m_debugVbo};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
     if (m_particleVao) glDeleteVertexArrays(1, &m_particleVao);
@@ -214,15 +217,11 @@ bool GlRenderer::Init(std::string* error) {
     glVertexAttribDivisor(2, 1);
 
     glGenVertexArrays(1, &m_lineVao);
-    glGenBuffers(1, &m_lineVbo);
+    glGenBuffers(1, &m_trailVbo);
+    glGenBuffers(1, &m_debugVbo);
     glBindVertexArray(m_lineVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_lineVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
-                          reinterpret_cast<void*>(offsetof(LineVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
-                          reinterpret_cast<void*>(offsetof(LineVertex, color)));
     glBindVertexArray(0);
     return true;
 }
@@ -232,22 +231,21 @@ void GlRenderer::SetDebugDrawing(bool on) {
     DebugDraw::SetEnabled(on);
 }
 
-void GlRenderer::Gather(World& world) {
+void GlRenderer::Gather(const SceneContents& scene) {
     m_items.clear();
-    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
-        if (!r->enabled()) continue;
+    for (MeshRenderer* r : scene.meshes) {
         int shape = static_cast<int>(r->mesh);
         if (shape < 0 || shape >= MeshBuilder::kShapeCount) continue;
         const Mat4& m = r->gameObject().localToWorldMatrix();
         // A broken transform must not poison the frame.
         if (!Finite(m.m.data())) continue;
         Vec3 cx{m.m[0], m.m[1], m.m[2]}, cy{m.m[4], m.m[5], m.m[6]}, cz{m.m[8], m.m[9], m.m[10]};
-        float scale = std::max({cx.Length(), cy.Length(), cz.Length()});
+        float scale2 = std::max({cx.SqrLength(), cy.SqrLength(), cz.SqrLength()});
         float det = Vec3::Dot(cx, Vec3::Cross(cy, cz));
         Item it;
-        it.model = m.m.data();
+        it.model = m;
         it.center = {m.m[12], m.m[13], m.m[14]};
-        it.radius = m_meshes[shape].radius * scale;
+        it.radius = m_meshes[shape].radius * std::sqrt(scale2);
         it.color = r->color;
         it.emission = r->emission;
         it.mesh = shape;
@@ -257,19 +255,172 @@ void GlRenderer::Gather(World& world) {
     }
 }
 
-void GlRenderer::SetupLight(World& world) {
+void GlRenderer::GatherLight(const SceneContents& scene) {
     m_lightDir = {0, -1, 0};
     // Without a light the scene shows its colours unshaded rather than black.
     m_lightColor = {0, 0, 0, 1};
     m_ambient = {1, 1, 1, 1};
-    for (Light* l : world.FindObjectsOfType<Light>()) {
-        if (!l->enabled()) continue;
+    for (Light* l : scene.lights) {
         Vec3 d = l->transform().forward().Normalized();
         if (d.SqrLength() > 0) m_lightDir = d;
         float i = std::max(l->intensity, 0.0f);
         m_lightColor = {l->color.r * i, l->color.g * i, l->color.b * i, 1};
         m_ambient = l->ambient;
         break;
+    }
+}
+
+void GlRenderer::GatherDebugLines(const SceneContents& scene) {
+    m_debugVerts.clear();
+    if (!m_debug) return;
+    for (BoxCollider* c : scene.colliders) {
+        bool mover = c->gameObject().GetComponent<Rigidbody>() != nullptr;
+        Color color = mover          ? Color{1, 0.85f, 0.1f, 1}
+                      : c->isTrigger ? Color{0.2f, 1, 0.4f, 1}
+                                     : Color{1, 0.45f, 0.1f, 1};
+        DebugDraw::WireBox(c->gameObject().localToWorldMatrix(), c->center, c->size, color);
+    }
+    for (const DebugLine& l : DebugDraw::lines()) {
+        m_debugVerts.push_back({l.from, l.color});
+        m_debugVerts.push_back({l.to, l.color});
+    }
+    m_stats.debugLines = static_cast<int>(DebugDraw::lines().size());
+}
+
+void GlRenderer::PrepareParticles(const SceneContents& scene, Pass& pass) {
+    m_particleSort.clear();
+    for (ParticleSystem* ps : scene.particles) {
+        for (const Particle& p : ps->particles()) {
+            if (p.color.a <= 0 || !(p.size > 0)) continue;
+            float depth = pass.view.MultiplyPoint3x4(p.position).z;
+            m_particleSort.push_back(
+                {depth,
+                 {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a}});
+        }
+    }
+    std::sort(m_particleSort.begin(), m_particleSort.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    pass.particles = {static_cast<int>(m_particleData.size()), static_cast<int>(m_particleSort.size())};
+    for (auto& [d, v] : m_particleSort) m_particleData.push_back(v);
+    m_stats.particles += pass.particles.count;
+}
+
+void GlRenderer::PrepareTrails(const SceneContents& scene, double now, Pass& pass, Vec3 cameraPos, Vec3 cameraRight) {
+    pass.trail.first = static_cast<int>(m_trailVerts.size());
+    struct P {
+        Vec3 pos;
+        float age;
+    };
+    std::vector<P> pts;
+    for (TrailRenderer* tr : scene.trails) {
+        if (!(tr->time > 0)) continue;
+        pts.clear();
+        for (const auto& p : tr->points())
+            pts.push_back({p.position, std::clamp(static_cast<float>((now - p.born) / tr->time), 0.0f, 1.0f)});
+        // The ribbon reaches the object itself, not just its last dropped point.
+        Vec3 head = tr->transform().position();
+        if (tr->emitting && (pts.empty() || Vec3::Distance(pts.back().pos, head) > 1e-4f)) pts.push_back({head, 0});
+        if (pts.size() < 2) continue;
+        auto side = [&](std::size_t i) {
+            Vec3 along = pts[std::min(i + 1, pts.size() - 1)].pos - pts[i > 0 ? i - 1 : 0].pos;
+            Vec3 s = Vec3::Cross(along, cameraPos - pts[i].pos).Normalized();
+            return s.SqrLength() > 0 ? s : cameraRight;
+        };
+        auto width = [&](float age) { return tr->startWidth + (tr->endWidth - tr->startWidth) * age; };
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+            Vec3 sa = side(i) * (width(pts[i].age) * 0.5f), sb = side(i + 1) * (width(pts[i + 1].age) * 0.5f);
+            Color ca = Fade(tr->color, 1 - pts[i].age), cb = Fade(tr->color, 1 - pts[i + 1].age);
+            LineVertex a0{pts[i].pos - sa, ca}, a1{pts[i].pos + sa, ca};
+            LineVertex b0{pts[i + 1].pos - sb, cb}, b1{pts[i + 1].pos + sb, cb};
+            m_trailVerts.insert(m_trailVerts.end(), {a0, a1, b1, a0, b1, b0});
+            ++m_stats.trailSegments;
+        }
+    }
+    pass.trail.count = static_cast<int>(m_trailVerts.size()) - pass.trail.first;
+}
+
+void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam, Pass& pass) {
+    pass.view = cam.viewMatrix();
+    pass.proj = cam.projectionMatrix();
+    pass.viewProj = pass.proj * pass.view;
+    pass.clear = cam.backgroundColor;
+    pass.opaque.clear();
+    pass.transparent.clear();
+    auto planes = FrustumPlanes(pass.viewProj);
+    Vec3 camPos = cam.transform().position();
+    Vec3 camForward = cam.transform().forward();
+
+    // Opaque instances grouped by mesh and mirroring; transparent ones sorted
+    // far to near and grouped where neighbours share a mesh.
+    for (auto& g : m_groups) g.clear();
+    m_sortKeys.clear();
+    for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
+        const Item& it = m_items[i];
+        if (!SphereVisible(planes, it.center, it.radius)) {
+            ++m_stats.culled;
+            continue;
+        }
+        if (it.transparent)
+            m_sortKeys.push_back({Vec3::Dot(it.center - camPos, camForward), i});
+        else
+            m_groups[it.mesh * 2 + (it.mirrored ? 1 : 0)].push_back(i);
+    }
+    std::size_t before = m_instances.size();
+    auto push = [&](const Item& it) {
+        Instance& inst = m_instances.emplace_back();
+        std::memcpy(inst.model, it.model.m.data(), sizeof inst.model);
+        inst.color[0] = it.color.r;
+        inst.color[1] = it.color.g;
+        inst.color[2] = it.color.b;
+        inst.color[3] = it.color.a;
+        inst.emission = it.emission;
+    };
+    for (int g = 0; g < static_cast<int>(m_groups.size()); ++g) {
+        if (m_groups[g].empty()) continue;
+        pass.opaque.push_back(
+            {g / 2, (g % 2) == 1, static_cast<int>(m_instances.size()), static_cast<int>(m_groups[g].size())});
+        for (int i : m_groups[g]) push(m_items[i]);
+    }
+    std::stable_sort(m_sortKeys.begin(), m_sortKeys.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (auto& [depth, i] : m_sortKeys) {
+        const Item& it = m_items[i];
+        if (!pass.transparent.empty() && pass.transparent.back().mesh == it.mesh &&
+            pass.transparent.back().mirrored == it.mirrored)
+            ++pass.transparent.back().count;
+        else
+            pass.transparent.push_back({it.mesh, it.mirrored, static_cast<int>(m_instances.size()), 1});
+        push(it);
+    }
+    m_stats.meshInstances += static_cast<int>(m_instances.size() - before);
+
+    PrepareTrails(scene, now, pass, camPos, cam.transform().right());
+    PrepareParticles(scene, pass);
+}
+
+void GlRenderer::Prepare(World& world, int width, int height) {
+    m_stats = {};
+    m_width = width;
+    m_height = height;
+    m_passCount = 0;
+    m_instances.clear();
+    m_particleData.clear();
+    m_trailVerts.clear();
+    m_debugVerts.clear();
+    if (width <= 0 || height <= 0) return;
+    const SceneContents& scene = m_collector.Collect(world);
+    Gather(scene);
+    GatherLight(scene);
+    GatherDebugLines(scene);
+
+    std::vector<Camera*> cameras = scene.cameras;
+    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    m_stats.cameras = static_cast<int>(cameras.size());
+    if (m_passes.size() < cameras.size()) m_passes.resize(cameras.size());
+    for (Camera* cam : cameras) {
+        Pass& pass = m_passes[m_passCount];
+        // The lowest camera clears; later ones draw over it.
+        pass.clears = m_passCount == 0;
+        PreparePass(scene, world.time().time, *cam, pass);
+        ++m_passCount;
     }
 }
 
@@ -299,226 +450,103 @@ void GlRenderer::DrawMeshes(const std::vector<Batch>& batches) {
     }
 }
 
-void GlRenderer::DrawParticles(World& world, const Mat4& view, const Mat4& proj) {
-    m_particleSort.clear();
-    for (ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
-        if (!ps->enabled()) continue;
-        for (const Particle& p : ps->particles()) {
-            if (p.color.a <= 0 || !(p.size > 0)) continue;
-            float depth = view.MultiplyPoint3x4(p.position).z;
-            m_particleSort.push_back(
-                {depth,
-                 {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a}});
-        }
-    }
-    if (m_particleSort.empty()) return;
-    std::sort(m_particleSort.begin(), m_particleSort.end(), [](auto& a, auto& b) { return a.first > b.first; });
-    m_particleData.clear();
-    for (auto& [d, v] : m_particleSort) m_particleData.push_back(v);
-    m_stats.particles += static_cast<int>(m_particleData.size());
-
-    m_particleProgram.Use();
-    glUniformMatrix4fv(m_uParticleView, 1, GL_FALSE, view.m.data());
-    glUniformMatrix4fv(m_uParticleProj, 1, GL_FALSE, proj.m.data());
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(m_particleVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleData.size() * sizeof(m_particleData[0])),
-                 m_particleData.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m_particleData.size()));
-    ++m_stats.drawCalls;
-}
-
-void GlRenderer::BuildTrails(World& world, Vec3 cameraPos, Vec3 cameraRight) {
-    m_trailVerts.clear();
-    double now = world.time().time;
-    for (TrailRenderer* tr : world.FindObjectsOfType<TrailRenderer>()) {
-        if (!tr->enabled() || !(tr->time > 0)) continue;
-        struct P {
-            Vec3 pos;
-            float age;
-        };
-        std::vector<P> pts;
-        for (const auto& p : tr->points())
-            pts.push_back({p.position, std::clamp(static_cast<float>((now - p.born) / tr->time), 0.0f, 1.0f)});
-        // The ribbon reaches the object itself, not just its last dropped point.
-        Vec3 head = tr->transform().position();
-        if (tr->emitting && (pts.empty() || Vec3::Distance(pts.back().pos, head) > 1e-4f)) pts.push_back({head, 0});
-        if (pts.size() < 2) continue;
-        auto side = [&](std::size_t i) {
-            Vec3 along = pts[std::min(i + 1, pts.size() - 1)].pos - pts[i > 0 ? i - 1 : 0].pos;
-            Vec3 s = Vec3::Cross(along, cameraPos - pts[i].pos).Normalized();
-            return s.SqrLength() > 0 ? s : cameraRight;
-        };
-        auto width = [&](float age) { return tr->startWidth + (tr->endWidth - tr->startWidth) * age; };
-        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-            Vec3 sa = side(i) * (width(pts[i].age) * 0.5f), sb = side(i + 1) * (width(pts[i + 1].age) * 0.5f);
-            Color ca = Fade(tr->color, 1 - pts[i].age), cb = Fade(tr->color, 1 - pts[i + 1].age);
-            LineVertex a0{pts[i].pos - sa, ca}, a1{pts[i].pos + sa, ca};
-            LineVertex b0{pts[i + 1].pos - sb, cb}, b1{pts[i + 1].pos + sb, cb};
-            m_trailVerts.insert(m_trailVerts.end(), {a0, a1, b1, a0, b1, b0});
-            ++m_stats.trailSegments;
-        }
-    }
-}
-
-void GlRenderer::DrawLines(const std::vector<LineVertex>& v, GLenum mode, const Mat4& viewProj) {
-    if (v.empty()) return;
+void GlRenderer::DrawLines(GLenum mode, GLuint buffer, Range range, const Mat4& viewProj) {
+    if (range.count <= 0) return;
     m_lineProgram.Use();
     glUniformMatrix4fv(m_uLineViewProj, 1, GL_FALSE, viewProj.m.data());
     glBindVertexArray(m_lineVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_lineVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(LineVertex)), v.data(), GL_STREAM_DRAW);
-    glDrawArrays(mode, 0, static_cast<GLsizei>(v.size()));
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<void*>(offsetof(LineVertex, position)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<void*>(offsetof(LineVertex, color)));
+    glDrawArrays(mode, range.first, range.count);
     ++m_stats.drawCalls;
 }
 
-void GlRenderer::DrawCamera(World& world, Camera& cam, bool first, int width, int height) {
-    Mat4 view = cam.viewMatrix();
-    Mat4 proj = cam.projectionMatrix();
-    Mat4 viewProj = proj * view;
-    auto planes = FrustumPlanes(viewProj);
-    Vec3 camPos = cam.transform().position();
-    Vec3 camForward = cam.transform().forward();
-
-    glViewport(0, 0, width, height);
-    glDepthMask(GL_TRUE);
-    if (first) {
-        Color bg = cam.backgroundColor;
-        glClearColor(bg.r, bg.g, bg.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
+void GlRenderer::Submit(World& world) {
+    if (m_width <= 0 || m_height <= 0) {
+        DebugDraw::Clear();
+        return;
     }
-
-    // Opaque instances grouped by mesh and mirroring; transparent ones sorted
-    // far to near and grouped where neighbours share a mesh.
-    m_instances.clear();
-    m_opaque.clear();
-    m_transparent.clear();
-    m_sortKeys.clear();
-    std::array<std::vector<int>, MeshBuilder::kShapeCount * 2> groups;
-    for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
-        const Item& it = m_items[i];
-        if (!SphereVisible(planes, it.center, it.radius)) {
-            ++m_stats.culled;
-            continue;
-        }
-        if (it.transparent)
-            m_sortKeys.push_back({Vec3::Dot(it.center - camPos, camForward), i});
-        else
-            groups[it.mesh * 2 + (it.mirrored ? 1 : 0)].push_back(i);
-    }
-    auto push = [&](const Item& it) {
-        Instance inst;
-        std::memcpy(inst.model, it.model, sizeof inst.model);
-        inst.color[0] = it.color.r;
-        inst.color[1] = it.color.g;
-        inst.color[2] = it.color.b;
-        inst.color[3] = it.color.a;
-        inst.emission = it.emission;
-        m_instances.push_back(inst);
+    auto upload = [](GLuint buffer, const void* data, std::size_t bytes) {
+        if (bytes == 0) return;
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
     };
-    for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
-        if (groups[g].empty()) continue;
-        m_opaque.push_back(
-            {g / 2, (g % 2) == 1, static_cast<int>(m_instances.size()), static_cast<int>(groups[g].size())});
-        for (int i : groups[g]) push(m_items[i]);
-    }
-    std::stable_sort(m_sortKeys.begin(), m_sortKeys.end(), [](auto& a, auto& b) { return a.first > b.first; });
-    for (auto& [depth, i] : m_sortKeys) {
-        const Item& it = m_items[i];
-        if (!m_transparent.empty() && m_transparent.back().mesh == it.mesh &&
-            m_transparent.back().mirrored == it.mirrored)
-            ++m_transparent.back().count;
-        else
-            m_transparent.push_back({it.mesh, it.mirrored, static_cast<int>(m_instances.size()), 1});
-        push(it);
-    }
-    m_stats.meshInstances += static_cast<int>(m_instances.size());
+    upload(m_instanceVbo, m_instances.data(), m_instances.size() * sizeof(Instance));
+    upload(m_particleVbo, m_particleData.data(), m_particleData.size() * sizeof(m_particleData[0]));
+    upload(m_trailVbo, m_trailVerts.data(), m_trailVerts.size() * sizeof(LineVertex));
+    upload(m_debugVbo, m_debugVerts.data(), m_debugVerts.size() * sizeof(LineVertex));
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    if (!m_instances.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(Instance)),
-                     m_instances.data(), GL_STREAM_DRAW);
+    glViewport(0, 0, m_width, m_height);
+    glDepthMask(GL_TRUE);
+    if (m_passCount == 0) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (int p = 0; p < m_passCount; ++p) {
+        const Pass& pass = m_passes[p];
+        glDepthMask(GL_TRUE);
+        if (pass.clears) {
+            glClearColor(pass.clear.r, pass.clear.g, pass.clear.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
         m_meshProgram.Use();
-        glUniformMatrix4fv(m_uMeshViewProj, 1, GL_FALSE, viewProj.m.data());
+        glUniformMatrix4fv(m_uMeshViewProj, 1, GL_FALSE, pass.viewProj.m.data());
         glUniform3f(m_uLightDir, m_lightDir.x, m_lightDir.y, m_lightDir.z);
         glUniform3f(m_uLightColor, m_lightColor.r, m_lightColor.g, m_lightColor.b);
         glUniform3f(m_uAmbient, m_ambient.r, m_ambient.g, m_ambient.b);
-        DrawMeshes(m_opaque);
+        DrawMeshes(pass.opaque);
+
+        // Blended layers read depth but do not write it.
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawMeshes(pass.transparent);
+        glDisable(GL_CULL_FACE);
+        DrawLines(GL_TRIANGLES, m_trailVbo, pass.trail, pass.viewProj);
+
+        if (pass.particles.count > 0) {
+            m_particleProgram.Use();
+            glUniformMatrix4fv(m_uParticleView, 1, GL_FALSE, pass.view.m.data());
+            glUniformMatrix4fv(m_uParticleProj, 1, GL_FALSE, pass.proj.m.data());
+            glBindVertexArray(m_particleVao);
+            glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+            auto base = static_cast<std::size_t>(pass.particles.first) * sizeof(m_particleData[0]);
+            glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(base));
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                                  reinterpret_cast<void*>(base + 4 * sizeof(float)));
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, pass.particles.count);
+            ++m_stats.drawCalls;
+        }
+
+        if (!m_debugVerts.empty()) {
+            // Boxes inside solid geometry are the ones a designer looks for.
+            glDisable(GL_DEPTH_TEST);
+            DrawLines(GL_LINES, m_debugVbo, {0, static_cast<int>(m_debugVerts.size())}, pass.viewProj);
+            glEnable(GL_DEPTH_TEST);
+        }
+        glDepthMask(GL_TRUE);
     }
 
-    // Blended layers read depth but do not write it.
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    if (!m_transparent.empty()) {
-        m_meshProgram.Use();
-        DrawMeshes(m_transparent);
+    m_ui.Draw(world, m_width, m_height);
+    if (m_debug && !m_overlay.empty()) {
+        int size = std::max(12, m_height / 50);
+        m_ui.DrawLabel(m_overlay, static_cast<float>(size) * 0.5f, static_cast<float>(size) * 0.5f, size, {1, 1, 1, 1});
     }
-    glDisable(GL_CULL_FACE);
-    BuildTrails(world, camPos, cam.transform().right());
-    DrawLines(m_trailVerts, GL_TRIANGLES, viewProj);
-    DrawParticles(world, view, proj);
-
-    if (m_debug && !m_debugVerts.empty()) {
-        // Boxes inside solid geometry are the ones a designer looks for.
-        glDisable(GL_DEPTH_TEST);
-        DrawLines(m_debugVerts, GL_LINES, viewProj);
-        glEnable(GL_DEPTH_TEST);
-    }
-    glDepthMask(GL_TRUE);
+    m_stats.drawCalls += m_ui.drawCalls();
+    glBindVertexArray(0);
+    m_ui.EndFrame();
+    DebugDraw::Clear();
 }
 
 void GlRenderer::Render(World& world, int width, int height) {
-    m_stats = {};
-    if (width > 0 && height > 0) {
-        Gather(world);
-        SetupLight(world);
-
-        m_debugVerts.clear();
-        if (m_debug) {
-            for (BoxCollider* c : world.FindObjectsOfType<BoxCollider>()) {
-                if (!c->enabled()) continue;
-                bool mover = c->gameObject().GetComponent<Rigidbody>() != nullptr;
-                Color color = mover          ? Color{1, 0.85f, 0.1f, 1}
-                              : c->isTrigger ? Color{0.2f, 1, 0.4f, 1}
-                                             : Color{1, 0.45f, 0.1f, 1};
-                DebugDraw::WireBox(c->gameObject().localToWorldMatrix(), c->center, c->size, color);
-            }
-            for (const DebugLine& l : DebugDraw::lines()) {
-                m_debugVerts.push_back({l.from, l.color});
-                m_debugVerts.push_back({l.to, l.color});
-            }
-            m_stats.debugLines = static_cast<int>(DebugDraw::lines().size());
-        }
-
-        auto cameras = world.FindObjectsOfType<Camera>();
-        cameras.erase(std::remove_if(cameras.begin(), cameras.end(), [](Camera* c) { return !c->enabled(); }),
-                      cameras.end());
-        std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-        m_stats.cameras = static_cast<int>(cameras.size());
-        glViewport(0, 0, width, height);
-        if (cameras.empty()) {
-            glDepthMask(GL_TRUE);
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
-        for (std::size_t i = 0; i < cameras.size(); ++i) DrawCamera(world, *cameras[i], i == 0, width, height);
-
-        m_ui.Draw(world, width, height);
-        m_stats.drawCalls += m_ui.drawCalls();
-        if (m_debug && !m_overlay.empty()) {
-            int size = std::max(12, height / 50);
-            m_ui.DrawLabel(m_overlay, static_cast<float>(size) * 0.5f, static_cast<float>(size) * 0.5f, size,
-                           {1, 1, 1, 1});
-        }
-        glBindVertexArray(0);
-        m_ui.EndFrame();
-    }
-    DebugDraw::Clear();
+    Prepare(world, width, height);
+    Submit(world);
 }

@@ -16,6 +16,7 @@
 #include "platform/Math.h"
 #include "platform/sdl/GlProgram.h"
 #include "platform/sdl/MeshBuilder.h"
+#include "platform/sdl/SceneCollector.h"
 #include "platform/sdl/UiRenderer.h"
 
 class World;
@@ -42,8 +43,14 @@ public:
     // Needs the GL context current; false with the reason when a shader does
     // not build.
     bool Init(std::string* error);
-    // Draws one frame into the current framebuffer of `width`×`height` pixels.
+    // Draws one frame into the current framebuffer of `width`×`height` pixels:
+    // Prepare then Submit.
     void Render(World& world, int width, int height);
+    // The CPU side of a frame: what each camera sees, batched and sorted.
+    // Touches no GL state.
+    void Prepare(World& world, int width, int height);
+    // Hands the prepared frame to GL, then draws the UI over it.
+    void Submit(World& world);
 
     // F1: collider boxes and the game's DebugDraw lines, and an overlay.
     void SetDebugDrawing(bool on);
@@ -66,7 +73,7 @@ private:
         float emission;
     };
     struct Item {
-        const float* model;
+        Mat4 model;
         Vec3 center;
         float radius;
         Color color;
@@ -78,20 +85,32 @@ private:
     struct Batch {
         int mesh;
         bool mirrored;
-        int first, count;
+        int first, count;  // in m_instances
     };
     struct LineVertex {
         Vec3 position;
         Color color;
     };
+    struct Range {
+        int first = 0, count = 0;
+    };
+    // One camera's part of the frame; ranges index the frame-wide arrays.
+    struct Pass {
+        Mat4 view, proj, viewProj;
+        Color clear;
+        bool clears = false;
+        std::vector<Batch> opaque, transparent;
+        Range particles, trail;
+    };
 
-    void Gather(World& world);
-    void DrawCamera(World& world, Camera& camera, bool first, int width, int height);
+    void Gather(const SceneContents& scene);
+    void GatherLight(const SceneContents& scene);
+    void GatherDebugLines(const SceneContents& scene);
+    void PreparePass(const SceneContents& scene, double now, Camera& camera, Pass& pass);
+    void PrepareParticles(const SceneContents& scene, Pass& pass);
+    void PrepareTrails(const SceneContents& scene, double now, Pass& pass, Vec3 cameraPos, Vec3 cameraRight);
     void DrawMeshes(const std::vector<Batch>& batches);
-    void DrawParticles(World& world, const Mat4& view, const Mat4& proj);
-    void BuildTrails(World& world, Vec3 cameraPos, Vec3 cameraRight);
-    void DrawLines(const std::vector<LineVertex>& vertices, GLenum mode, const Mat4& viewProj);
-    void SetupLight(World& world);
+    void DrawLines(GLenum mode, GLuint buffer, Range range, const Mat4& viewProj);
 
     GlProgram m_meshProgram, m_particleProgram, m_lineProgram;
     GLint m_uMeshViewProj = -1, m_uLightDir = -1, m_uLightColor = -1, m_uAmbient = -1;
@@ -99,11 +118,15 @@ private:
     std::array<Mesh, MeshBuilder::kShapeCount> m_meshes{};
     GLuint m_instanceVbo = 0;
     GLuint m_particleVao = 0, m_particleQuad = 0, m_particleVbo = 0;
-    GLuint m_lineVao = 0, m_lineVbo = 0;
+    GLuint m_lineVao = 0, m_trailVbo = 0, m_debugVbo = 0;
 
+    int m_width = 0, m_height = 0;
+    SceneCollector m_collector;
     std::vector<Item> m_items;
+    std::vector<Pass> m_passes;
+    int m_passCount = 0;
     std::vector<Instance> m_instances;
-    std::vector<Batch> m_opaque, m_transparent;
+    std::array<std::vector<int>, MeshBuilder::kShapeCount * 2> m_groups;
     std::vector<std::pair<float, int>> m_sortKeys;
     std::vector<std::array<float, 8>> m_particleData;
     std::vector<std::pair<float, std::array<float, 8>>> m_particleSort;

@@ -137,7 +137,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
 
         fpsTime += elapsed;
         ++fpsFrames;
-        if (fpsTime >= 0.5) {
+        if (fpsTime >= 0.5 || run == 1) {
             renderer.SetOverlayText(Overlay(fpsFrames / fpsTime, renderer.stats(), clock));
             fpsTime = 0;
             fpsFrames = 0;
