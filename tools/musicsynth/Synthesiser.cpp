@@ -43,6 +43,60 @@ std::vector<float> DuckShape(const Recipe& r, std::size_t frames) {
     }
     return shape;
 }
+
+// The reverb and the delay, fed from their sends, added to the mix.
+void AddEffectReturns(const Recipe& r, const std::vector<float>& reverbSend, const std::vector<float>& delaySend,
+                      std::vector<float>& mix) {
+    Reverb reverb(r.reverb, r.sampleRate);
+    PingPongDelay delay(r.delay, r.SecondsPerBeat(), r.sampleRate);
+    for (std::size_t f = 0; f < reverbSend.size(); ++f) {
+        float l, rr;
+        reverb.Process(reverbSend[f], l, rr);
+        mix[2 * f] += l;
+        mix[2 * f + 1] += rr;
+        delay.Process(delaySend[f], l, rr);
+        mix[2 * f] += l;
+        mix[2 * f + 1] += rr;
+    }
+}
+
+// The stereo mix made into the finished sound: the recipe's channels, the
+// fade at the end, the drive, and the peak brought to the recipe's level.
+Sound Master(const Recipe& r, std::vector<float> mix) {
+    const std::size_t frames = mix.size() / 2;
+    Sound out;
+    out.sampleRate = r.sampleRate;
+    out.channels = r.channels;
+    if (r.channels == 1) {
+        out.samples.resize(frames);
+        for (std::size_t f = 0; f < frames; ++f) out.samples[f] = 0.5f * (mix[2 * f] + mix[2 * f + 1]);
+    } else {
+        out.samples = std::move(mix);
+    }
+
+    // The ending fades so that notes still ringing do not stop with a click.
+    const std::size_t fade = std::min(frames, static_cast<std::size_t>(std::llround(r.fadeOut * r.sampleRate)));
+    for (std::size_t i = 0; i < fade; ++i) {
+        const float g = static_cast<float>(i) / static_cast<float>(fade);
+        for (int c = 0; c < r.channels; ++c) out.samples[(frames - 1 - i) * r.channels + c] *= g;
+    }
+
+    float peak = Peak(out.samples);
+    if (peak > 0 && r.driveDb > 0) {
+        // Rounds off the loudest peaks (mostly the kick) so that the rest of
+        // the mix can sit louder under the same peak level.
+        const double drive = std::pow(10.0, r.driveDb / 20);
+        const double norm = 1 / std::tanh(drive);
+        for (float& s : out.samples) s = static_cast<float>(std::tanh(drive * s / peak) * norm);
+        peak = Peak(out.samples);
+    }
+    if (peak > 0) {
+        const double scale = std::pow(10.0, r.peakDb / 20) / peak;
+        // The clamp only catches the last bit of rounding at a 0 dB peak.
+        for (float& s : out.samples) s = static_cast<float>(std::clamp(s * scale, -1.0, 1.0));
+    }
+    return out;
+}
 }  // namespace
 
 Sound Synthesiser::Render(const Recipe& r) {
@@ -79,50 +133,8 @@ Sound Synthesiser::Render(const Recipe& r) {
         }
     }
 
-    Reverb reverb(r.reverb, r.sampleRate);
-    PingPongDelay delay(r.delay, r.SecondsPerBeat(), r.sampleRate);
-    for (std::size_t f = 0; f < frames; ++f) {
-        float l, rr;
-        reverb.Process(reverbSend[f], l, rr);
-        mix[2 * f] += l;
-        mix[2 * f + 1] += rr;
-        delay.Process(delaySend[f], l, rr);
-        mix[2 * f] += l;
-        mix[2 * f + 1] += rr;
-    }
-
-    Sound out;
-    out.sampleRate = r.sampleRate;
-    out.channels = r.channels;
-    if (r.channels == 1) {
-        out.samples.resize(frames);
-        for (std::size_t f = 0; f < frames; ++f) out.samples[f] = 0.5f * (mix[2 * f] + mix[2 * f + 1]);
-    } else {
-        out.samples = std::move(mix);
-    }
-
-    // The ending fades so that notes still ringing do not stop with a click.
-    const std::size_t fade = std::min(frames, static_cast<std::size_t>(std::llround(r.fadeOut * r.sampleRate)));
-    for (std::size_t i = 0; i < fade; ++i) {
-        const float g = static_cast<float>(i) / static_cast<float>(fade);
-        for (int c = 0; c < r.channels; ++c) out.samples[(frames - 1 - i) * r.channels + c] *= g;
-    }
-
-    float peak = Peak(out.samples);
-    if (peak > 0 && r.driveDb > 0) {
-        // Rounds off the loudest peaks (mostly the kick) so that the rest of
-        // the mix can sit louder under the same peak level.
-        const double drive = std::pow(10.0, r.driveDb / 20);
-        const double norm = 1 / std::tanh(drive);
-        for (float& s : out.samples) s = static_cast<float>(std::tanh(drive * s / peak) * norm);
-        peak = Peak(out.samples);
-    }
-    if (peak > 0) {
-        const double scale = std::pow(10.0, r.peakDb / 20) / peak;
-        // The clamp only catches the last bit of rounding at a 0 dB peak.
-        for (float& s : out.samples) s = static_cast<float>(std::clamp(s * scale, -1.0, 1.0));
-    }
-    return out;
+    AddEffectReturns(r, reverbSend, delaySend, mix);
+    return Master(r, std::move(mix));
 }
 
 }  // namespace musicsynth
