@@ -1,5 +1,6 @@
 // RunWindowed end to end: a scene built in code, rendered off screen and
 // written as a PNG, then checked pixel by pixel.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -256,6 +257,77 @@ TEST_F(WindowRunTest, AScreenshotThatCannotBeWrittenIsAnError) {
     int code = RunWindowed(world, o);
     if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
     EXPECT_EQ(code, kExitScreenshotFailed);
+}
+
+namespace {
+// Posts a key press into SDL's queue on a given frame, as a player would.
+struct PressKeyOnFrame : Component {
+    int frame = 2;
+    SDL_Keycode key = SDLK_F12;
+    Uint16 mod = 0;
+    int n = 0;
+    void Update() override {
+        if (++n != frame) return;
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+};
+
+// Runs in `dir` and comes back.
+struct InFolder {
+    fs::path before = fs::current_path();
+    explicit InFolder(const fs::path& dir) { fs::current_path(dir); }
+    ~InFolder() { fs::current_path(before); }
+};
+}  // namespace
+
+TEST_F(WindowRunTest, F12WritesAScreenshotIntoTheCurrentFolderAndLogsIt) {
+    World world;
+    BuildScene(world);
+    world.CreateObject("keys").AddComponent<PressKeyOnFrame>();
+    CaptureLog log;
+    WindowOptions o;
+    o.width = 320;
+    o.height = 200;
+    o.frames = 5;
+    int code;
+    {
+        InFolder here(dir);
+        code = RunWindowed(world, o);
+    }
+    if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    ASSERT_EQ(code, 0);
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("hopbeat-", 0) == 0) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].extension(), ".png");
+    EXPECT_TRUE(log.Contains("screenshot: " + fs::absolute(shots[0]).string()))
+        << ::testing::PrintToString(log.Texts());
+    auto png = LoadPng(shots[0]);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 320);
+    Rgb cube = png->at(160, 100);
+    EXPECT_GT(cube.r, 200) << "the frame, not an empty buffer: " << ToText(cube);
+}
+
+TEST_F(WindowRunTest, CtrlQEndsTheRun) {
+    World world;
+    auto& keys = world.CreateObject("keys").AddComponent<PressKeyOnFrame>();
+    keys.key = SDLK_q;
+    keys.mod = KMOD_LCTRL;
+    auto& counter = world.CreateObject("counter").AddComponent<FrameCounter>();
+    WindowOptions o;
+    o.width = 320;
+    o.height = 200;
+    o.frames = 50;
+    int code = RunWindowed(world, o);
+    if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(counter.frames, 2) << "the frame after the keypress does not run";
 }
 
 TEST(WindowRunNoDisplay, SaysSoAndSuggestsHeadless) {
