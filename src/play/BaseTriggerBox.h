@@ -14,4 +14,6 @@ public:
     Record Write() override { return {}; }
     void OnTriggerEnterForRole(BoxCollider&) override {}
     void OnTriggerExitForRole(BoxCollider&) override {}
+    // Its colliders in green and a red sphere at its position.
+    void OnDraw() override;
 };

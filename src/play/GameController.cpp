@@ -10,6 +10,8 @@
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
+#include "platform/render/DebugDraw.h"
+#include "play/AuthoringView.h"
 #include "play/BaseRole.h"
 #include "play/CameraController.h"
 #include "play/InputController.h"
@@ -123,10 +125,14 @@ void GameController::Update() {
 }
 
 void GameController::LateUpdate() {
-    if (m_state != State::Run || !m_sceneReady) return;
-    m_playerController->OnUpdate(Time::deltaTime());
-    m_musicController->OnUpdate(Time::deltaTime());
-    m_cameraController->OnUpdate(Time::deltaTime());
+    if (m_state == State::Run && m_sceneReady) {
+        m_playerController->OnUpdate(Time::deltaTime());
+        m_musicController->OnUpdate(Time::deltaTime());
+        m_cameraController->OnUpdate(Time::deltaTime());
+    }
+    // After the frame's movement and in every play state, so the designer
+    // sees the level standing as well as running.
+    if (DebugDraw::enabled() && m_mapController) AuthoringView::Draw(*m_mapController);
 }
 
 void GameController::OnDestroy() { UnRegisterEvents(); }

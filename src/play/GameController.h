@@ -43,6 +43,7 @@ public:
     // Publishes Instance and initialises the level.
     void Start() override;
     void Update() override;
+    // Also draws the level's authoring view while debug drawing is on.
     void LateUpdate() override;
     void OnDestroy() override;
 

@@ -2,6 +2,7 @@
 
 #include "app/EventSystemManager.h"
 #include "platform/physics/Physics.h"
+#include "play/AuthoringView.h"
 #include "play/GameController.h"
 #include "play/LayerMaskUtil.h"
 
@@ -11,4 +12,8 @@ void TileDefault::OnTriggerEnterForRole(BoxCollider& other) {
     if (other.gameObject().layer() == LayerNumber(LayerMaskUtil::Enemy))
         EventSystemManager::Instance().DispatchEvent(LocalMessageType::CC_GAME_FAIL,
                                                      GameController::FailType::Overcome);
+}
+
+void TileDefault::OnDraw() {
+    if (!gameObject().FindChild("model")) AuthoringView::DrawColliders(gameObject(), Color::Green());
 }

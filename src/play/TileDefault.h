@@ -8,4 +8,7 @@ class TileDefault : public BaseTile {
     HB_COMPONENT(TileDefault)
 public:
     void OnTriggerEnterForRole(BoxCollider& other) override;
+    // Only a tile without a "model" child (one that shows nothing else): its
+    // colliders in green and a green sphere at its position.
+    void OnDraw() override;
 };

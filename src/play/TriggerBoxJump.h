@@ -27,4 +27,8 @@ public:
     void Read(const Record& info) override;
     Record Write() override { return {&Data::Reflect(), &m_data}; }
     void OnTriggerEnterForRole(BoxCollider& other) override;
+    // The base drawing, the arc in yellow out to 2.1 times the distance, and a
+    // green mark at m_debugPercent of the distance. A record the role would
+    // refuse (no jump, a distance that is not positive) draws no arc.
+    void OnDraw() override;
 };

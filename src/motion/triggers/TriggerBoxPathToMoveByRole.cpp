@@ -3,6 +3,7 @@
 #include "motion/ThreeBezier.h"
 #include "platform/Log.h"
 #include "platform/render/DebugDraw.h"
+#include "play/AuthoringView.h"
 #include "play/BaseRole.h"
 #include "play/GameController.h"
 #include "play/PlayerController.h"
@@ -77,6 +78,5 @@ void TriggerBoxPathToMoveByRole::HandPathToRole(const GameObject& owner, const s
 
 void TriggerBoxPathToMoveByRole::DrawPath(const GameObject& owner, const std::optional<PathToMoveData>& path) {
     if (!path || !DebugDraw::enabled()) return;
-    ThreeBezier::DrawGizmos([](Vec3 from, Vec3 to, Color color) { DebugDraw::Line(from, to, color); }, owner,
-                            path->positions, path->smooth);
+    ThreeBezier::DrawGizmos(AuthoringView::LineDrawer(), owner, path->positions, path->smooth);
 }
