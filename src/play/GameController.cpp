@@ -169,7 +169,13 @@ void GameController::ReportWin() {
     auto level = DataModuleManager::Instance().GetDataModule<LevelDataModule>(DataNames::LevelDataModule);
     if (!level) return;
     HostStringMap info{{"levelid", std::to_string(level->CurrentLevelID())}};
-    QRLAnalyticsManager::trackEvent("af_success", info);
+    // A failing SDK must not stop the win: the level still advances.
+    try {
+        QRLAnalyticsManager::trackEvent("af_success", info);
+    } catch (const std::exception&) {
+        // An SDK's own message may quote its keys, so it is not logged.
+        Log::Error("[QuorilSDK QRLAnalyticSDK]: the win report failed in an SDK call");
+    }
 }
 
 Routine GameController::WaitOpenReportButton() {
