@@ -35,6 +35,11 @@ protected:
                 if (Near(f.at(x, y), c, tol)) ++n;
         return n;
     }
+    static GameObject& AddCanvas(World& world) {
+        GameObject& canvas = world.CreateObject("canvas");
+        canvas.AddComponent<Canvas>();
+        return canvas;
+    }
     Image& AddImage(World& world, GameObject& parent, Vec2 pos, Vec2 size, Color color) {
         GameObject& g = world.CreateObject("image", &parent);
         auto& rt = g.AddComponent<RectTransform>();
@@ -249,8 +254,7 @@ TEST_F(GlRendererTest, ImagesFillFromTheLeftAndRoundTheirCorners) {
     SKIP_WITHOUT_GL(gl);
     World world;
     AddCamera(world, kBg);
-    GameObject& canvas = world.CreateObject("canvas");
-    canvas.AddComponent<Canvas>();
+    GameObject& canvas = AddCanvas(world);
     // 400×200 canvas units at the centre; the canvas is 800 high in a window
     // 200 high, so a quarter of that in pixels.
     Image& bar = AddImage(world, canvas, {0, 0}, {400, 200}, Color::White());
@@ -272,8 +276,7 @@ TEST_F(GlRendererTest, ButtonsTintTheirImageWhenTheMouseIsOver) {
     SKIP_WITHOUT_GL(gl);
     World world;
     AddCamera(world, kBg);
-    GameObject& canvas = world.CreateObject("canvas");
-    canvas.AddComponent<Canvas>();
+    GameObject& canvas = AddCanvas(world);
     Image& img = AddImage(world, canvas, {0, 0}, {400, 200}, {1, 1, 1, 1});
     auto& button = img.gameObject().AddComponent<Button>();
     button.highlightedColor = {0.5f, 0.5f, 0.5f, 1};
@@ -309,8 +312,7 @@ TEST_F(GlRendererTest, InactiveUiIsNotDrawn) {
     SKIP_WITHOUT_GL(gl);
     World world;
     AddCamera(world, kBg);
-    GameObject& canvas = world.CreateObject("canvas");
-    canvas.AddComponent<Canvas>();
+    GameObject& canvas = AddCanvas(world);
     Image& hidden = AddImage(world, canvas, {0, 0}, {400, 400}, Color::Red());
     hidden.gameObject().SetActive(false);
     Image& off = AddImage(world, canvas, {0, 0}, {400, 400}, Color::Green());
@@ -323,8 +325,7 @@ TEST_F(GlRendererTest, TextIsAlignedInItsBox) {
     SKIP_WITHOUT_GL(gl);
     World world;
     AddCamera(world, {0, 0, 0, 1});
-    GameObject& canvas = world.CreateObject("canvas");
-    canvas.AddComponent<Canvas>();
+    GameObject& canvas = AddCanvas(world);
     GameObject& label = world.CreateObject("label", &canvas);
     label.AddComponent<RectTransform>().sizeDelta = {1200, 200};  // x 10..310 in pixels
     auto& text = label.AddComponent<Text>();
@@ -353,8 +354,7 @@ TEST_F(GlRendererTest, TextTexturesAreDroppedOnceUnused) {
     SKIP_WITHOUT_GL(gl);
     TextCache& cache = gl.renderer.ui().textCache();
     World world;
-    GameObject& canvas = world.CreateObject("canvas");
-    canvas.AddComponent<Canvas>();
+    GameObject& canvas = AddCanvas(world);
     GameObject& label = world.CreateObject("label", &canvas);
     label.AddComponent<RectTransform>();
     auto& text = label.AddComponent<Text>();

@@ -83,6 +83,11 @@ protected:
         if (!device) reason = std::string("no \"") + driver + "\" audio device: " + error;
         return device != nullptr;
     }
+    fs::path Wav(const char* name, int rate, int channels, double seconds) {
+        fs::path p = dir / name;
+        WriteWav(p, rate, channels, seconds);
+        return p;
+    }
     static void Sleep(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
     static double Now() {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -98,8 +103,7 @@ TEST_F(SdlAudioDeviceTest, StartsExactlyWhereAskedAndWritesTheClipFromThere) {
     fs::path out = dir / "out.raw";
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     if (!OpenOn("disk")) GTEST_SKIP() << reason;
-    fs::path wav = dir / "ramp.wav";
-    WriteWav(wav, 48000, 2, 3.0);
+    fs::path wav = Wav("ramp.wav", 48000, 2, 3.0);
     // 1.2345 s is not a whole second (the mixer's own WAV seek would start
     // at 1.0 s) and not a whole buffer.
     ASSERT_TRUE(device->Play(Clip(wav, 3.0), 1.2345, false));
@@ -124,8 +128,7 @@ TEST_F(SdlAudioDeviceTest, VolumeScalesTheSamples) {
     fs::path out = dir / "out.raw";
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     if (!OpenOn("disk")) GTEST_SKIP() << reason;
-    fs::path wav = dir / "ramp.wav";
-    WriteWav(wav, 48000, 2, 1.0);
+    fs::path wav = Wav("ramp.wav", 48000, 2, 1.0);
     device->SetVolume(0.5f);
     ASSERT_TRUE(device->Play(Clip(wav, 1.0), 0.5, false));
     Sleep(0.2);
@@ -140,8 +143,7 @@ TEST_F(SdlAudioDeviceTest, VolumeScalesTheSamples) {
 
 TEST_F(SdlAudioDeviceTest, PositionMovesWithTheSoundAndNeverAheadOfIt) {
     if (!OpenOn("dummy")) GTEST_SKIP() << reason;
-    fs::path wav = dir / "tone.wav";
-    WriteWav(wav, 22050, 1, 4.0);  // converted to the device's rate and channels
+    fs::path wav = Wav("tone.wav", 22050, 1, 4.0);  // converted to the device's rate and channels
     double t0 = Now();
     ASSERT_TRUE(device->Play(Clip(wav, 4.0), 1.25, false));
     EXPECT_TRUE(device->IsPlaying());
@@ -165,8 +167,7 @@ TEST_F(SdlAudioDeviceTest, PositionMovesWithTheSoundAndNeverAheadOfIt) {
 
 TEST_F(SdlAudioDeviceTest, AClipThatRunsOutStopsPlaying) {
     if (!OpenOn("dummy")) GTEST_SKIP() << reason;
-    fs::path wav = dir / "short.wav";
-    WriteWav(wav, 48000, 2, 0.2);
+    fs::path wav = Wav("short.wav", 48000, 2, 0.2);
     ASSERT_TRUE(device->Play(Clip(wav, 0.2), 0, false));
     for (int i = 0; i < 100 && device->IsPlaying(); ++i) Sleep(0.02);
     EXPECT_FALSE(device->IsPlaying());
@@ -175,8 +176,7 @@ TEST_F(SdlAudioDeviceTest, AClipThatRunsOutStopsPlaying) {
 
 TEST_F(SdlAudioDeviceTest, ALoopWrapsItsPosition) {
     if (!OpenOn("dummy")) GTEST_SKIP() << reason;
-    fs::path wav = dir / "loop.wav";
-    WriteWav(wav, 48000, 2, 0.2);
+    fs::path wav = Wav("loop.wav", 48000, 2, 0.2);
     ASSERT_TRUE(device->Play(Clip(wav, 0.2), 0.45, true));  // 0.45 wraps to 0.05
     EXPECT_NEAR(device->Position(), 0.05, 1e-4);
     Sleep(0.5);
@@ -186,8 +186,7 @@ TEST_F(SdlAudioDeviceTest, ALoopWrapsItsPosition) {
 
 TEST_F(SdlAudioDeviceTest, NewPlaybackCountsUp) {
     if (!OpenOn("dummy")) GTEST_SKIP() << reason;
-    fs::path wav = dir / "a.wav";
-    WriteWav(wav, 48000, 2, 1.0);
+    fs::path wav = Wav("a.wav", 48000, 2, 1.0);
     std::uint64_t before = device->playback();
     ASSERT_TRUE(device->Play(Clip(wav, 1.0), 0, false));
     ASSERT_TRUE(device->Play(Clip(wav, 1.0), 0.5, false));  // a seek

@@ -41,6 +41,20 @@ std::optional<Png> LoadPng(const fs::path& file) {
     return p;
 }
 
+#define SKIP_IF_NO_GL(code)                                                           \
+    do {                                                                              \
+        if ((code) == kExitNoDisplay || (code) == kExitNoOpenGL)                      \
+            GTEST_SKIP() << "no off-screen OpenGL here (exit code " << (code) << ")"; \
+    } while (0)
+
+// A small window: enough for checks that are not about pixels.
+WindowOptions Small() {
+    WindowOptions o;
+    o.width = 320;
+    o.height = 200;
+    return o;
+}
+
 GameObject& UiChild(World& world, GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
     GameObject& g = world.CreateObject(name, &parent);
     auto& rt = g.AddComponent<RectTransform>();
@@ -200,12 +214,10 @@ TEST_F(WindowRunTest, AWorldThatQuitsEndsTheRunWithItsCode) {
     World world;
     BuildScene(world);
     auto& q = world.CreateObject("quit").AddComponent<QuitAtThree>();
-    WindowOptions o;
-    o.width = 320;
-    o.height = 200;
+    WindowOptions o = Small();
     o.frames = 100;
     int code = RunWindowed(world, o);
-    if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    SKIP_IF_NO_GL(code);
     EXPECT_EQ(code, 7);
     EXPECT_EQ(q.n, 3);
 }
@@ -216,12 +228,10 @@ TEST_F(WindowRunTest, RealTimeRunsWithoutASoundCardStaySilentAndSaySo) {
     World world;
     auto& counter = world.CreateObject("counter").AddComponent<FrameCounter>();
     CaptureLog log;
-    WindowOptions o;
-    o.width = 320;
-    o.height = 200;
+    WindowOptions o = Small();
     o.frames = 3;
     int code = RunWindowed(world, o);
-    if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    SKIP_IF_NO_GL(code);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(counter.frames, 3);
     EXPECT_LE(counter.lastDt, 0.1f) << "real-time frames are clamped";
@@ -237,12 +247,10 @@ TEST_F(WindowRunTest, AStopFlagEndsTheRun) {
     World world;
     auto& counter = world.CreateObject("counter").AddComponent<FrameCounter>();
     std::atomic<bool> stop{true};
-    WindowOptions o;
-    o.width = 320;
-    o.height = 200;
+    WindowOptions o = Small();
     o.stop = &stop;
     int code = RunWindowed(world, o);
-    if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    SKIP_IF_NO_GL(code);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(counter.frames, 0);
 }
@@ -250,12 +258,10 @@ TEST_F(WindowRunTest, AStopFlagEndsTheRun) {
 TEST_F(WindowRunTest, AScreenshotThatCannotBeWrittenIsAnError) {
     World world;
     BuildScene(world);
-    WindowOptions o;
-    o.width = 320;
-    o.height = 200;
+    WindowOptions o = Small();
     o.screenshotPath = (dir / "no-such-folder" / "shot.png").string();
     int code = RunWindowed(world, o);
-    if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    SKIP_IF_NO_GL(code);
     EXPECT_EQ(code, kExitScreenshotFailed);
 }
 
@@ -289,16 +295,14 @@ TEST_F(WindowRunTest, F12WritesAScreenshotIntoTheCurrentFolderAndLogsIt) {
     BuildScene(world);
     world.CreateObject("keys").AddComponent<PressKeyOnFrame>();
     CaptureLog log;
-    WindowOptions o;
-    o.width = 320;
-    o.height = 200;
+    WindowOptions o = Small();
     o.frames = 5;
     int code;
     {
         InFolder here(dir);
         code = RunWindowed(world, o);
     }
-    if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    SKIP_IF_NO_GL(code);
     ASSERT_EQ(code, 0);
     std::vector<fs::path> shots;
     for (const auto& e : fs::directory_iterator(dir))
@@ -320,12 +324,10 @@ TEST_F(WindowRunTest, CtrlQEndsTheRun) {
     keys.key = SDLK_q;
     keys.mod = KMOD_LCTRL;
     auto& counter = world.CreateObject("counter").AddComponent<FrameCounter>();
-    WindowOptions o;
-    o.width = 320;
-    o.height = 200;
+    WindowOptions o = Small();
     o.frames = 50;
     int code = RunWindowed(world, o);
-    if (code == kExitNoDisplay || code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    SKIP_IF_NO_GL(code);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(counter.frames, 2) << "the frame after the keypress does not run";
 }

@@ -3,6 +3,16 @@
 #include <vector>
 
 namespace {
+// The driver's log of a shader or program, by its getters.
+template <class GetIv, class GetLog>
+std::string InfoLog(GLuint id, GetIv getIv, GetLog getLog) {
+    GLint n = 0;
+    getIv(id, GL_INFO_LOG_LENGTH, &n);
+    std::vector<char> buf(static_cast<std::size_t>(n > 1 ? n : 1));
+    getLog(id, n, nullptr, buf.data());
+    return buf.data();
+}
+
 GLuint Compile(GLenum type, const char* source, std::string& log) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
@@ -10,11 +20,7 @@ GLuint Compile(GLenum type, const char* source, std::string& log) {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint n = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &n);
-        std::vector<char> buf(static_cast<std::size_t>(n > 1 ? n : 1));
-        glGetShaderInfoLog(s, n, nullptr, buf.data());
-        log = buf.data();
+        log = InfoLog(s, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(s);
         return 0;
     }
@@ -48,11 +54,7 @@ bool GlProgram::Build(const char* name, const char* vs, const char* fs, std::str
     GLint ok = 0;
     glGetProgramiv(m_id, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint n = 0;
-        glGetProgramiv(m_id, GL_INFO_LOG_LENGTH, &n);
-        std::vector<char> buf(static_cast<std::size_t>(n > 1 ? n : 1));
-        glGetProgramInfoLog(m_id, n, nullptr, buf.data());
-        if (error) *error = std::string(name) + " link: " + buf.data();
+        if (error) *error = std::string(name) + " link: " + InfoLog(m_id, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(m_id);
         m_id = 0;
         return false;

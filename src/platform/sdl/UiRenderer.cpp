@@ -83,6 +83,18 @@ bool UiRenderer::Init(std::string* error) {
     return true;
 }
 
+void UiRenderer::Begin() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m_program.Use();
+    glUniform2f(m_uScreen, static_cast<float>(m_width), static_cast<float>(m_height));
+    glUniform1i(m_uTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(m_vao);
+}
+
 void UiRenderer::Rectangle(Rect px, Color color, float radius, float fill, GLuint texture, int mode) {
     if (px.width <= 0 || px.height <= 0 || fill <= 0 || color.a <= 0) return;
     glUniform4f(m_uRect, px.x, px.y, px.width, px.height);
@@ -150,15 +162,7 @@ void UiRenderer::Draw(World& world, int width, int height) {
     if (width <= 0 || height <= 0 || win.x <= 0 || win.y <= 0) return;
     float ratio = static_cast<float>(width) / win.x;
 
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    m_program.Use();
-    glUniform2f(m_uScreen, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(m_uTex, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(m_vao);
+    Begin();
     for (Canvas* canvas : world.ui().CanvasesInDrawOrder())
         if (canvas->enabled()) Walk(canvas->gameObject(), *canvas, win, ratio, true);
     glBindVertexArray(0);
@@ -168,14 +172,7 @@ void UiRenderer::DrawLabel(const std::string& text, float x, float y, int pixelS
     if (m_width <= 0 || m_height <= 0) return;
     const TextTexture* t = m_text.Get(text, pixelSize, 0, TextAnchor::Left);
     if (!t) return;
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    m_program.Use();
-    glUniform2f(m_uScreen, static_cast<float>(m_width), static_cast<float>(m_height));
-    glUniform1i(m_uTex, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(m_vao);
+    Begin();
     float pad = static_cast<float>(pixelSize) * 0.3f;
     Rectangle({x, y, t->width + 2 * pad, t->height + 2 * pad}, {0, 0, 0, 0.6f}, pad, 1, 0, 0);
     Rectangle({x + pad, y + pad, static_cast<float>(t->width), static_cast<float>(t->height)}, color, 0, 1, t->texture,

@@ -38,6 +38,8 @@ public:
     TextCache& textCache() { return m_text; }
 
 private:
+    // Blending on, depth off, the UI program and quad bound.
+    void Begin();
     // Pixels, top-left origin.
     void Rectangle(Rect px, Color color, float radius, float fill, GLuint texture, int mode);
     void DrawObject(GameObject& g, const Canvas& canvas, Vec2 windowSize, float pixelRatio);
