@@ -1,5 +1,7 @@
 // The game. With a display it opens a window; `--headless` runs the same game
 // on a fixed step with no window and no sound, printing the log.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "platform/HostBridge.h"
 #include "platform/Log.h"
@@ -151,28 +152,35 @@ int main(int argc, char** argv) {
     }
 
     int code = 0;
-    if (headless) {
-        HeadlessOptions o;
-        o.dt = dt;
-        o.frames = frames;
-        o.replay = replay ? &*replay : nullptr;
-        o.stop = &g_stop;
-        code = HeadlessRunner::Run(world, o);
-    } else {
+    // A fault nothing else caught ends the run cleanly: progress is already on
+    // disk (every change is written at once) and is saved once more below.
+    try {
+        if (headless) {
+            HeadlessOptions o;
+            o.dt = dt;
+            o.frames = frames;
+            o.replay = replay ? &*replay : nullptr;
+            o.stop = &g_stop;
+            code = HeadlessRunner::Run(world, o);
+        } else {
 #ifdef HB_WINDOW
-        WindowOptions o;
-        o.frames = static_cast<int>(frames);
-        o.screenshotPath = screenshot;
-        if (!screenshot.empty()) {
-            // A screenshot run is a fixed-step run: the same frame every time.
-            o.fixedDt = dt;
-            world.scenes().SetWaitForBackgroundLoads(true);
-        }
-        code = RunWindowed(world, o);
+            WindowOptions o;
+            o.frames = static_cast<int>(frames);
+            o.screenshotPath = screenshot;
+            if (!screenshot.empty()) {
+                // A screenshot run is a fixed-step run: the same frame every time.
+                o.fixedDt = dt;
+                world.scenes().SetWaitForBackgroundLoads(true);
+            }
+            code = RunWindowed(world, o);
 #else
-        std::fprintf(stderr, "hopbeat: this build has no window; run with --headless\n");
-        code = 2;
+            std::fprintf(stderr, "hopbeat: this build has no window; run with --headless\n");
+            code = 2;
 #endif
+        }
+    } catch (const std::exception& e) {
+        Log::Error(std::string("hopbeat: stopped by an internal error: ") + e.what());
+        code = 3;
     }
     if (!store.Save()) std::fprintf(stderr, "hopbeat: progress could not be saved to %s\n", store.File().c_str());
     return code;
