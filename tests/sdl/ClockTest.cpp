@@ -32,12 +32,22 @@ TEST(AudioClock, FollowsRegularCallbacksOneBufferBehindAndInterpolates) {
     }
 }
 
-TEST(AudioClock, NeverRunsPastWhatWasWrittenWhenCallbacksStall) {
+TEST(AudioClock, NeverRunsPastWhatWasWrittenWhenACallbackIsLate) {
     AudioClock c;
     c.Start(0, kRate);
     c.OnFill(kBuf * 4, kBuf, 10.0);
     double writtenEnd = 5 * kBufSec;
-    EXPECT_NEAR(c.Heard(10.0 + 5.0), writtenEnd, 1e-9);
+    EXPECT_NEAR(c.Heard(10.0 + 3 * kBufSec), writtenEnd, 1e-9);
+    EXPECT_NEAR(c.Heard(10.0 + AudioClock::kStalledAfter), writtenEnd, 1e-9);
+}
+
+TEST(AudioClock, GoesOnWithTheClockWhenTheDeviceStops) {
+    AudioClock c;
+    c.Start(0, kRate);
+    c.OnFill(kBuf * 4, kBuf, 10.0);
+    // No callback for two seconds: an unplugged device. The music's time
+    // keeps going, so the game does not freeze waiting for it.
+    EXPECT_NEAR(c.Heard(12.0), 4 * kBufSec + 2.0 - kBufSec, 1e-9);
 }
 
 TEST(AudioClock, NeverGoesBackOnAnEarlyCallback) {

@@ -24,10 +24,10 @@ double AudioClock::latency() const { return static_cast<double>(m_bufferFrames) 
 double AudioClock::Heard(double now) const {
     if (!m_filled) return m_start;
     double written = static_cast<double>(m_framesBefore) / m_rate;
-    double heard = written + (now - m_fillTime) - latency();
+    double since = now - m_fillTime;
+    double heard = std::max(written + since - latency(), 0.0);
     // A late callback must not let the clock run past the sound it has.
-    double writtenEnd = written + latency();
-    heard = std::clamp(heard, 0.0, writtenEnd);
+    if (since <= kStalledAfter) heard = std::min(heard, written + latency());
     heard = std::max(m_start + heard, m_lastHeard);
     m_lastHeard = heard;
     return heard;

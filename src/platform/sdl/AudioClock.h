@@ -2,9 +2,11 @@
 // The callback fills one buffer at a time; a buffer filled at time T starts
 // to sound about one buffer later (the one before it is still playing). In
 // between callbacks the position moves on with the clock, so it is smooth
-// even though callbacks come in bursts; it never runs past what has been
-// written, never goes back, and holds at the start until sound comes out.
-// Not thread-safe: the device guards it.
+// even though callbacks come in bursts; it never goes back, holds at the
+// start until sound comes out, and does not run past what has been written
+// while a callback is merely late. When callbacks stop altogether (the device
+// was unplugged) it goes on with the clock, so the game is not held up by
+// music nobody can hear. Not thread-safe: the device guards it.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,9 @@ public:
     // The delay assumed between writing a frame and hearing it.
     double latency() const;
     double start() const { return m_start; }
+
+    // Longer without a callback than this, and the device has stopped.
+    static constexpr double kStalledAfter = 0.25;
 
 private:
     double m_start = 0;

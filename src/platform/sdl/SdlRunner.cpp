@@ -93,6 +93,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
     int fpsFrames = 0;
     int run = 0;
     int code = 0;
+    bool audioLost = false;
     for (;;) {
         if ((frames >= 0 && run >= frames) || world.quitRequested() || (o.stop && *o.stop)) break;
 
@@ -100,6 +101,11 @@ int RunWindowed(World& world, const WindowOptions& o) {
         SDL_Event e;
         Vec2 win = window.windowSize();
         while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture && audio && !audioLost) {
+                // Music time goes on by the clock (AudioClock), so play does too.
+                audioLost = true;
+                Log::Warning("audio: the sound device was lost; the game goes on silent");
+            }
             switch (input.Handle(e, world.input(), win)) {
                 case WindowAction::None:
                     break;
