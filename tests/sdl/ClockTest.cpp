@@ -11,7 +11,7 @@ constexpr double kBufSec = 0.02;
 
 TEST(AudioClock, HoldsAtTheStartUntilSoundComesOut) {
     AudioClock c;
-    c.Start(12.5, kRate);
+    c.Start(12.5, kRate, 100.0);
     EXPECT_DOUBLE_EQ(c.Heard(100.0), 12.5);  // no callback yet
     c.OnFill(0, kBuf, 100.0);
     EXPECT_DOUBLE_EQ(c.Heard(100.0), 12.5);
@@ -21,7 +21,7 @@ TEST(AudioClock, HoldsAtTheStartUntilSoundComesOut) {
 
 TEST(AudioClock, FollowsRegularCallbacksOneBufferBehindAndInterpolates) {
     AudioClock c;
-    c.Start(2.0, kRate);
+    c.Start(2.0, kRate, 50.0);
     double t0 = 50.0;
     for (int k = 0; k < 10; ++k) {
         c.OnFill(static_cast<std::int64_t>(k) * kBuf, kBuf, t0 + k * kBufSec);
@@ -34,16 +34,23 @@ TEST(AudioClock, FollowsRegularCallbacksOneBufferBehindAndInterpolates) {
 
 TEST(AudioClock, NeverRunsPastWhatWasWrittenWhenACallbackIsLate) {
     AudioClock c;
-    c.Start(0, kRate);
+    c.Start(0, kRate, 9.9);
     c.OnFill(kBuf * 4, kBuf, 10.0);
     double writtenEnd = 5 * kBufSec;
     EXPECT_NEAR(c.Heard(10.0 + 3 * kBufSec), writtenEnd, 1e-9);
     EXPECT_NEAR(c.Heard(10.0 + AudioClock::kStalledAfter), writtenEnd, 1e-9);
 }
 
+TEST(AudioClock, ADeviceThatNeverAsksForSoundDoesNotHoldTheClock) {
+    AudioClock c;
+    c.Start(1.0, kRate, 10.0);
+    EXPECT_DOUBLE_EQ(c.Heard(10.0 + AudioClock::kStalledAfter), 1.0);
+    EXPECT_NEAR(c.Heard(10.0 + AudioClock::kStalledAfter + 2.0), 3.0, 1e-9);
+}
+
 TEST(AudioClock, GoesOnWithTheClockWhenTheDeviceStops) {
     AudioClock c;
-    c.Start(0, kRate);
+    c.Start(0, kRate, 9.9);
     c.OnFill(kBuf * 4, kBuf, 10.0);
     // No callback for two seconds: an unplugged device. The music's time
     // keeps going, so the game does not freeze waiting for it.
@@ -52,7 +59,7 @@ TEST(AudioClock, GoesOnWithTheClockWhenTheDeviceStops) {
 
 TEST(AudioClock, NeverGoesBackOnAnEarlyCallback) {
     AudioClock c;
-    c.Start(0, kRate);
+    c.Start(0, kRate, 1.0);
     c.OnFill(0, kBuf, 1.0);
     c.OnFill(kBuf, kBuf, 1.0 + kBufSec);
     double late = c.Heard(1.0 + kBufSec * 1.9);
@@ -63,10 +70,10 @@ TEST(AudioClock, NeverGoesBackOnAnEarlyCallback) {
 
 TEST(AudioClock, StartResetsForANewClip) {
     AudioClock c;
-    c.Start(0, kRate);
+    c.Start(0, kRate, 0.0);
     c.OnFill(kBuf * 100, kBuf, 1.0);
     EXPECT_GT(c.Heard(1.5), 1.0);
-    c.Start(3.0, kRate);
+    c.Start(3.0, kRate, 1.6);
     EXPECT_DOUBLE_EQ(c.Heard(1.6), 3.0);
 }
 

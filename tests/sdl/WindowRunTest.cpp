@@ -243,6 +243,21 @@ TEST_F(WindowRunTest, RealTimeRunsWithoutASoundCardStaySilentAndSaySo) {
     EXPECT_EQ(AudioDevice::Current(), nullptr);
 }
 
+TEST_F(WindowRunTest, RealTimeFramesComeNoFasterThanTheDisplayRefreshes) {
+    // The off-screen driver accepts vsync and never waits: without pacing
+    // the loop would spin, and game time (the sum of real frame times) would
+    // hardly move.
+    World world;
+    WindowOptions o = Small();
+    o.frames = 12;
+    int code = RunWindowed(world, o);
+    SKIP_IF_NO_GL(code);
+    EXPECT_EQ(world.time().frameCount, 12);
+    // At most 1/60 s is lost to the first frame; the 11 after it each last a
+    // refresh (display rates above 240 Hz are not expected).
+    EXPECT_GT(world.time().time, 11.0 / 240.0);
+}
+
 TEST_F(WindowRunTest, AStopFlagEndsTheRun) {
     World world;
     auto& counter = world.CreateObject("counter").AddComponent<FrameCounter>();

@@ -13,8 +13,8 @@
 
 class AudioClock {
 public:
-    // A new stream starts at `startSeconds` of its clip.
-    void Start(double startSeconds, int sampleRate);
+    // A new stream starts at `startSeconds` of its clip, at time `now`.
+    void Start(double startSeconds, int sampleRate, double now);
     // The callback at time `now` is about to fill `bufferFrames` frames, of
     // which the first is the `framesBefore`-th written since Start.
     void OnFill(std::int64_t framesBefore, int bufferFrames, double now);
@@ -34,5 +34,6 @@ private:
     std::int64_t m_framesBefore = 0;
     int m_bufferFrames = 0;
     double m_fillTime = 0;
+    double m_startTime = 0;
     mutable double m_lastHeard = 0;
 };

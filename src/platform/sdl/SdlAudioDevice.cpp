@@ -109,7 +109,7 @@ bool SdlAudioDevice::Play(const AudioClip& clip, double startTime, bool loop) {
     m_loop = loop;
     m_playing = true;
     ++m_playback;
-    m_clock.Start(static_cast<double>(first) / m_rate, m_rate);
+    m_clock.Start(static_cast<double>(first) / m_rate, m_rate, Now());
     return true;
 }
 

@@ -170,10 +170,12 @@ int RunWindowed(World& world, const WindowOptions& o) {
 
         if (!drawThisFrame) {
             SDL_Delay(16);  // minimised: no vsync to wait on
-        } else if (fixedDt == 0 && !window.vsync()) {
+        } else if (fixedDt == 0) {
+            // Swaps that claim to wait for the display do not always (off
+            // screen, some compositors): never run faster than it refreshes.
             double period = 1.0 / window.refreshRate();
             double spent = Seconds(SDL_GetPerformanceCounter() - now);
-            if (spent < period) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
+            if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
         }
     }
 
