@@ -347,20 +347,52 @@ TEST_F(WindowRunTest, CtrlQEndsTheRun) {
     EXPECT_EQ(counter.frames, 2) << "the frame after the keypress does not run";
 }
 
+namespace {
+// No X server, no Wayland, and (unless `driver`) no driver named.
+struct NoDisplay {
+    std::string display;
+    explicit NoDisplay(const char* driver) {
+        const char* d = std::getenv("DISPLAY");
+        display = d ? d : "";
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        if (driver)
+            setenv("SDL_VIDEODRIVER", driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+    }
+    ~NoDisplay() {
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    }
+};
+}  // namespace
+
+TEST(WindowRunNoDisplay, AScreenshotIsDrawnOffScreen) {
+    NoDisplay none(nullptr);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fs::path shot = fs::temp_directory_path() / ("hb_noscreen_" + std::to_string(::getpid()) + ".png");
+    World world;
+    AddCamera(world, {1, 0, 0, 1});
+    WindowOptions o = Small();
+    o.screenshotPath = shot.string();
+    int code = RunWindowed(world, o);
+    if (code == kExitNoOpenGL) GTEST_SKIP() << "no off-screen OpenGL here";
+    ASSERT_EQ(code, 0);
+    auto png = LoadPng(shot);
+    fs::remove(shot);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->at(10, 10).r, 255);
+}
+
 TEST(WindowRunNoDisplay, SaysSoAndSuggestsHeadless) {
-    // The X11 driver with no X server to talk to.
-    const char* display = std::getenv("DISPLAY");
-    std::string saved = display ? display : "";
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    // No display and no fallback for a window a player would look at.
+    NoDisplay none(nullptr);
     World world;
     WindowOptions o;
     o.frames = 1;
     testing::internal::CaptureStderr();
     int code = RunWindowed(world, o);
     std::string err = testing::internal::GetCapturedStderr();
-    if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
     EXPECT_EQ(code, kExitNoDisplay);
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;

@@ -52,7 +52,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
 
     SdlWindow window;
     std::string error;
-    switch (window.Open("hopbeat", o.width, o.height, o.fullscreen, fixedDt == 0, &error)) {
+    switch (window.Open("hopbeat", o.width, o.height, o.fullscreen, fixedDt == 0, &error, shot)) {
         case SdlWindow::OpenResult::Ok:
             break;
         case SdlWindow::OpenResult::NoDisplay:

@@ -16,7 +16,8 @@ struct WindowOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
     // With a path, `frames` frames (1 if not given) run on a fixed step, the
-    // last is written there as a PNG, and the run returns.
+    // last is written there as a PNG, and the run returns. Without a display
+    // (and with SDL_VIDEODRIVER unset) the frames are drawn off screen.
     std::string screenshotPath;
     int frames = -1;
     // A fixed step in seconds for every frame (0: real time; 1/60 for

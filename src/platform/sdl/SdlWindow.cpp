@@ -39,10 +39,33 @@ void SetGlAttributes(int samples) {
 SdlWindow::~SdlWindow() { Close(); }
 
 SdlWindow::OpenResult SdlWindow::Open(const std::string& title, int width, int height, bool fullscreen, bool vsync,
-                                      std::string* error) {
+                                      std::string* error, bool offscreenFallback) {
     Close();
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const bool driverChosen = chosen && *chosen;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (error) *error = NoDisplayMessage(SDL_GetError());
+        std::string why = SDL_GetError();
+        // A picture needs no screen: without one, and unless told which
+        // driver to use, draw off screen.
+        bool retried = false;
+        if (offscreenFallback && !driverChosen) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+            retried = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+        }
+        if (!retried) {
+            if (error) *error = NoDisplayMessage(why.c_str());
+            return OpenResult::NoDisplay;
+        }
+    }
+    // SDL falls back to its invisible drivers by itself when there is no
+    // display; a game nobody can see is no display at all, unless that was
+    // asked for (SDL_VIDEODRIVER, or a screenshot).
+    std::string picked = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!driverChosen && !offscreenFallback && (picked == "offscreen" || picked == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (error)
+            *error = NoDisplayMessage(("only SDL's invisible \"" + picked + "\" video driver could start").c_str());
         return OpenResult::NoDisplay;
     }
     m_videoInit = true;

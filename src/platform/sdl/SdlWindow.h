@@ -18,8 +18,11 @@ public:
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    // `error` gets a message fit for the player when it fails.
-    OpenResult Open(const std::string& title, int width, int height, bool fullscreen, bool vsync, std::string* error);
+    // `error` gets a message fit for the player when it fails. With
+    // `offscreenFallback`, no display means drawing off screen instead (for
+    // screenshots), unless SDL_VIDEODRIVER names a driver.
+    OpenResult Open(const std::string& title, int width, int height, bool fullscreen, bool vsync, std::string* error,
+                    bool offscreenFallback = false);
     void Close();
     bool isOpen() const { return m_window != nullptr; }
 
