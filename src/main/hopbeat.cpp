@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     app.add_option("--prefs", prefsFile, "Preference file (default: the per-user file)");
     app.add_option("--pref", prefs, "KEY=VALUE stored in the preferences before start-up (repeatable)");
     app.add_option("--replay", replayFile, "Play a replay headless and exit at its end frame");
-    app.add_option("--screenshot", screenshot, "Render --frames frames in a window and write a PNG");
+    app.add_option("--screenshot", screenshot,
+                   "Render --frames frames in a window and write a PNG (with --replay: that frame of the replay)");
     app.add_option("--plugins", pluginDir, "Folder of host-bridge plug-ins to load");
     app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with frame number and game time");
     CLI11_PARSE(app, argc, argv);
@@ -91,7 +92,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "hopbeat: %s\n", error.c_str());
             return 2;
         }
-        headless = true;
+        // With --screenshot the replay plays headless up to --frames and the
+        // last frame is drawn: a picture of any moment of a run.
+        if (screenshot.empty()) headless = true;
     }
 
     World* worldForTrace = nullptr;
@@ -171,6 +174,14 @@ int main(int argc, char** argv) {
                 // A screenshot run is a fixed-step run: the same frame every time.
                 o.fixedDt = dt;
                 world.scenes().SetWaitForBackgroundLoads(true);
+                if (replay) {
+                    HeadlessOptions h;
+                    h.replay = &*replay;
+                    h.frames = frames > 1 ? frames - 1 : 0;
+                    h.stop = &g_stop;
+                    HeadlessRunner::Run(world, h);
+                    o.frames = 1;
+                }
             }
             code = RunWindowed(world, o);
 #else

@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessRunner.h"
 
+#include <algorithm>
+
 #include "platform/SceneManager.h"
 #include "platform/World.h"
 #include "platform/ui/Canvas.h"
@@ -22,6 +24,7 @@ int HeadlessRunner::Run(World& world, const HeadlessOptions& o) {
     world.scenes().SetWaitForBackgroundLoads(true);
     double dt = o.replay ? o.replay->dt : o.dt;
     long long last = o.replay ? o.replay->endFrame : o.frames;
+    if (o.replay && o.frames >= 0) last = std::min(last, o.frames);
     std::size_t next = 0;
     bool releasePending = false;
     Vec2 releaseAt;

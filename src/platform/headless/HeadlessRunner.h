@@ -11,7 +11,9 @@ class World;
 
 struct HeadlessOptions {
     double dt = 1.0 / 60.0;
-    long long frames = -1;  // -1: until the world asks to quit (or `stop`)
+    // -1: until the world asks to quit (or `stop`); with a replay, stops there
+    // if that comes before the replay's end.
+    long long frames = -1;
     const Replay* replay = nullptr;
     // The window size the UI is laid out for (and replay presses are mapped in).
     Vec2 windowSize{1280, 720};
