@@ -47,7 +47,10 @@ Image Shoot(int frames, const std::string& name) {
     std::filesystem::remove(prefs);
     std::string png = TempPath(name + ".png");
     std::filesystem::remove(png);
-    std::string cmd = "env SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " +
+    // Under the sanitizers the X and GL client libraries leave allocations from
+    // modules they unload, which leak checking cannot name; our own leaks are
+    // checked in-process by the window backend's tests.
+    std::string cmd = "env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " +
                       std::string(HOPBEAT_BUILD_DIR) + "/hopbeat --screenshot " + png + " --frames " +
                       std::to_string(frames) + " --prefs " + prefs + " > " + TempPath(name + ".log") + " 2>&1";
     int rc = std::system(cmd.c_str());
