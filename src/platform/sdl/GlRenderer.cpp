@@ -160,7 +160,8 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Init(std::string* error) {
     if (!m_meshProgram.Build("mesh", kMeshVertex, kMeshFragment, error) ||
         !m_particleProgram.Build("particle", kParticleVertex, kParticleFragment, error) ||
-        !m_lineProgram.Build("line", kLineVertex, kLineFragment, error) || !m_ui.Init(error))
+        !m_lineProgram.Build("line", kLineVertex, kLineFragment, error) || !m_ui.Init(error) ||
+        !m_effects.Init(error))
         return false;
     m_uMeshViewProj = m_meshProgram.Uniform("uViewProj");
     m_uLightDir = m_meshProgram.Uniform("uLightDir");
@@ -339,6 +340,7 @@ void GlRenderer::PrepareTrails(const SceneContents& scene, double now, Pass& pas
 }
 
 void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam, Pass& pass) {
+    pass.camera = &cam;
     pass.view = cam.viewMatrix();
     pass.proj = cam.projectionMatrix();
     pass.viewProj = pass.proj * pass.view;
@@ -487,6 +489,7 @@ void GlRenderer::Submit(World& world) {
     }
     for (int p = 0; p < m_passCount; ++p) {
         const Pass& pass = m_passes[p];
+        m_effects.BeginCamera(pass.camera.Get(), m_width, m_height, pass.clears);
         glDepthMask(GL_TRUE);
         if (pass.clears) {
             glClearColor(pass.clear.r, pass.clear.g, pass.clear.b, 1);
@@ -533,7 +536,9 @@ void GlRenderer::Submit(World& world) {
             glEnable(GL_DEPTH_TEST);
         }
         glDepthMask(GL_TRUE);
+        m_effects.EndCamera();
     }
+    m_effects.EndFrame();
 
     m_ui.Draw(world, m_width, m_height);
     if (m_debug && !m_overlay.empty()) {

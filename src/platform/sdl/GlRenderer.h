@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/sdl/GlCameraEffects.h"
 #include "platform/sdl/GlProgram.h"
 #include "platform/sdl/MeshBuilder.h"
 #include "platform/sdl/SceneCollector.h"
@@ -96,6 +98,7 @@ private:
     };
     // One camera's part of the frame; ranges index the frame-wide arrays.
     struct Pass {
+        Ref<Camera> camera;
         Mat4 view, proj, viewProj;
         Color clear;
         bool clears = false;
@@ -138,4 +141,5 @@ private:
     std::string m_overlay;
     RenderStats m_stats;
     UiRenderer m_ui;
+    GlCameraEffects m_effects;
 };

@@ -1,0 +1,7 @@
+#include "platform/render/Graphics.h"
+
+#include "platform/render/GraphicsDevice.h"
+
+void Graphics::Blit(const RenderImage& source, RenderImage& destination, Material* material, int pass) {
+    if (GraphicsDevice* device = GraphicsDevice::Current()) device->Blit(source, destination, material, pass);
+}
