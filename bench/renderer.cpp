@@ -136,14 +136,18 @@ void BM_Render(benchmark::State& state, Scene scene) {
 }
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Render, empty, Scene::Empty)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// The timed part is short and the untimed GL work long: a short minimum keeps
+// the run to seconds on a software rasteriser.
+BENCHMARK_CAPTURE(BM_Render, empty, Scene::Empty)->Arg(0)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Render, level_follow_camera, Scene::Level)
     ->Arg(10000)
     ->UseManualTime()
+    ->MinTime(0.1)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Render, level_all_in_view, Scene::LevelAllInView)
     ->Arg(10000)
     ->UseManualTime()
+    ->MinTime(0.1)
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

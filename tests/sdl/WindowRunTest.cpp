@@ -2,6 +2,7 @@
 // written as a PNG, then checked pixel by pixel.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
