@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
 #ifdef HB_WINDOW
             WindowOptions o;
             o.frames = static_cast<int>(frames);
+            o.stop = &g_stop;  // our signal handlers stand in for SDL's
             o.screenshotPath = screenshot;
             if (!screenshot.empty()) {
                 // A screenshot run is a fixed-step run: the same frame every time.
