@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& e) {
         Log::Error(std::string("hopbeat: stopped by an internal error: ") + e.what());
-        code = 3;
+        code = 70;  // the window's own codes 2 to 5 mean other things
     }
     if (!store.Save()) std::fprintf(stderr, "hopbeat: progress could not be saved to %s\n", store.File().c_str());
     return code;
