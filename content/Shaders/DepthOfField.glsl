@@ -13,6 +13,15 @@
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_TexelSize;
 uniform vec4 _offsets;
+uniform sampler2D _CameraDepthTexture;
+uniform vec2 _CameraClipPlanes;
+
+// Distance from the camera along its view of what the depth buffer holds.
+float EyeDepth(vec2 uv) {
+    float n = _CameraClipPlanes.x, f = _CameraClipPlanes.y;
+    float ndc = texture(_CameraDepthTexture, uv).r * 2.0 - 1.0;
+    return 2.0 * n * f / ((f + n) - ndc * (f - n));
+}
 
 #vertex
 layout(location = 0) in vec2 aPos;
@@ -29,39 +38,40 @@ out vec4 outColor;
 // pair of neighbours): a wide, soft blur for out-of-focus parts.
 const float kWeight[4] = float[](0.1964825502, 0.2969069647, 0.0944703979, 0.0103813624);
 const float kOffset[4] = float[](0.0, 1.4117647059, 3.2941176471, 5.1764705882);
+
+// Taps clearly nearer than the pixel being blurred are left out, so a sharp
+// object in focus does not glow into the blurred distance behind it.
+float Behind(vec2 uv, float centre) { return clamp((EyeDepth(uv) / centre - 0.85) * 10.0, 0.0, 1.0); }
+
 void main() {
     vec2 stepUv = _offsets.xy * _MainTex_TexelSize.xy;
+    float centre = EyeDepth(vUv);
     vec4 sum = texture(_MainTex, vUv) * kWeight[0];
+    float total = kWeight[0];
     for (int i = 1; i < 4; ++i) {
-        sum += texture(_MainTex, vUv + stepUv * kOffset[i]) * kWeight[i];
-        sum += texture(_MainTex, vUv - stepUv * kOffset[i]) * kWeight[i];
+        for (float side = -1.0; side <= 1.0; side += 2.0) {
+            vec2 uv = vUv + side * stepUv * kOffset[i];
+            float w = kWeight[i] * Behind(uv, centre);
+            sum += texture(_MainTex, uv) * w;
+            total += w;
+        }
     }
-    outColor = sum;
+    outColor = sum / total;
 }
 
 #pass Combine
 in vec2 vUv;
 out vec4 outColor;
 uniform sampler2D _BlurTex;
-uniform sampler2D _CameraDepthTexture;
-uniform vec2 _CameraClipPlanes;
 uniform float _focalDistance;
 uniform float _nearBlurScale;
 uniform float _farBlurScale;
 
-// The depth buffer's value as 0 at the near plane to 1 at the far plane,
-// linear in distance.
-float Depth01(vec2 uv) {
-    float n = _CameraClipPlanes.x, f = _CameraClipPlanes.y;
-    float ndc = texture(_CameraDepthTexture, uv).r * 2.0 - 1.0;
-    float eye = 2.0 * n * f / ((f + n) - ndc * (f - n));
-    return (eye - n) / (f - n);
-}
-
 void main() {
     vec4 sharp = texture(_MainTex, vUv);
     vec4 blurred = texture(_BlurTex, vUv);
-    float off = Depth01(vUv) - _focalDistance;
+    float n = _CameraClipPlanes.x, f = _CameraClipPlanes.y;
+    float off = (EyeDepth(vUv) - n) / (f - n) - _focalDistance;
     float amount = off > 0.0 ? off * _farBlurScale : -off * _nearBlurScale;
     outColor = mix(sharp, blurred, clamp(amount, 0.0, 1.0));
 }
