@@ -23,14 +23,6 @@ float EyeDepth(vec2 uv) {
     return 2.0 * n * f / ((f + n) - ndc * (f - n));
 }
 
-#vertex
-layout(location = 0) in vec2 aPos;
-out vec2 vUv;
-void main() {
-    vUv = aPos * 0.5 + 0.5;
-    gl_Position = vec4(aPos, 0.0, 1.0);
-}
-
 #pass Blur
 in vec2 vUv;
 out vec4 outColor;

@@ -11,14 +11,6 @@ uniform sampler2D _MainTex;
 uniform vec4 _MainTex_TexelSize;
 uniform vec4 _offsets;
 
-#vertex
-layout(location = 0) in vec2 aPos;
-out vec2 vUv;
-void main() {
-    vUv = aPos * 0.5 + 0.5;
-    gl_Position = vec4(aPos, 0.0, 1.0);
-}
-
 #pass Blur
 in vec2 vUv;
 out vec4 outColor;

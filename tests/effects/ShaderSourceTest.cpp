@@ -32,6 +32,17 @@ TEST(ShaderSource, EachStageStartsWithTheVersionAndKeepsTheFilesLineNumbers) {
     EXPECT_EQ(s->passes[1].fragment.substr(s->passes[1].fragment.find("#line 10")), "#line 10\nvoid main() {}\n\n");
 }
 
+TEST(ShaderSource, WithoutAVertexSectionTheBlitsStandardStageIsUsed) {
+    std::string error;
+    auto s = ShaderSource::Parse("#version 330 core\nuniform float k;\n#pass Only\nin vec2 vUv;\n", &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->vertex.rfind("#version 330 core\n#line 1\n\nuniform float k;\n", 0), 0u) << s->vertex;
+    EXPECT_NE(s->vertex.find("layout(location = 0) in vec2 aPos;"), std::string::npos);
+    EXPECT_NE(s->vertex.find("out vec2 vUv;"), std::string::npos);
+    ASSERT_EQ(s->passes.size(), 1u);
+    EXPECT_EQ(s->passes[0].fragment, "#version 330 core\n#line 1\n\nuniform float k;\n#line 4\nin vec2 vUv;\n\n");
+}
+
 namespace {
 struct BadCase {
     const char* text;
@@ -50,7 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, BadShaderText,
     ::testing::Values(
         BadCase{"#vertex\n#pass A\n", "no #version line before the stages"},
-        BadCase{"#version 330 core\n#pass A\n", "no #vertex section"},
         BadCase{"#version 330 core\n#vertex\n", "no #pass section"},
         BadCase{"#version 330 core\n#vertex\n#vertex\n", "line 3: a second #vertex section"},
         BadCase{"#version 330 core\n#vertex main\n", "line 2: #vertex takes no name"},

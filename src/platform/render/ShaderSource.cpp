@@ -26,6 +26,14 @@ bool Directive(std::string_view line, std::string_view& word, std::string_view& 
     return true;
 }
 
+const char* kBlitVertex = R"(layout(location = 0) in vec2 aPos;
+out vec2 vUv;
+void main() {
+    vUv = aPos * 0.5 + 0.5;
+    gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
 struct Section {
     std::string name;   // empty for the vertex stage
     int firstLine = 0;  // of the body
@@ -80,13 +88,13 @@ std::optional<ShaderSource> ShaderSource::Parse(std::string_view text, std::stri
         into += '\n';
     }
     if (version.empty()) return fail(0, "no #version line before the stages");
-    if (!vertexSeen) return fail(0, "no #vertex section");
     if (names.empty()) return fail(0, "no #pass section");
 
     auto stage = [&](const Section& s) {
         return version + "\n#line 1\n" + shared + "#line " + std::to_string(s.firstLine) + "\n" + s.body;
     };
     ShaderSource out;
+    if (!vertexSeen) out.vertex = version + "\n#line 1\n" + shared + kBlitVertex;
     for (const Section& s : sections) {
         if (s.name.empty())
             out.vertex = stage(s);

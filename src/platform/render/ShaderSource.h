@@ -1,15 +1,17 @@
 // A shader file's text split into its stages. The file holds a "#version"
-// line and shared code, one "#vertex" section and one or more
+// line and shared code, at most one "#vertex" section and one or more
 // "#pass <Name>" sections (each a fragment stage):
 //
 //   #version 330 core
 //   uniform sampler2D _MainTex;      // shared by every stage
-//   #vertex
-//   layout(location = 0) in vec2 aPos;   // the blit's full-screen triangle
-//   ...
 //   #pass Blur
+//   in vec2 vUv;                     // from the standard vertex stage
 //   ...
 //
+// Without a "#vertex" section the vertex stage is the standard one of a
+// blit: it draws the full-screen triangle (`layout(location = 0) in vec2
+// aPos`, clip space) and hands the fragment stages `vUv`, 0 to 1 across the
+// image.
 // Each stage's text starts with the version line and carries "#line" marks,
 // so a compiler's line numbers are the file's.
 #pragma once

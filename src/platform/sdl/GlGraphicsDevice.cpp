@@ -12,13 +12,6 @@ const char* kCopy = R"(#version 330 core
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_TexelSize;
 uniform vec4 _TargetTexelSize;
-#vertex
-layout(location = 0) in vec2 aPos;
-out vec2 vUv;
-void main() {
-    vUv = aPos * 0.5 + 0.5;
-    gl_Position = vec4(aPos, 0.0, 1.0);
-}
 #pass Copy
 in vec2 vUv;
 out vec4 outColor;
