@@ -53,6 +53,12 @@ void UIEventSystem::ProcessInput() {
     Input& in = m_world.input();
     if (!in.HasPointerPosition()) return;
     Vec2 pos = in.pointerPosition();
+    // Hit testing walks every canvas; a pointer that rests needs none.
+    bool pressOrRelease = in.PointerDownRaw() || in.PointerUpThisFrame();
+    if (!pressOrRelease && m_hasLast && pos == m_lastPos && in.windowSize() == m_lastWindow) return;
+    m_hasLast = true;
+    m_lastPos = pos;
+    m_lastWindow = in.windowSize();
     GameObject* hit = HitTest(pos);
     PointerEvent ev{pos};
 

@@ -30,4 +30,6 @@ private:
     World& m_world;
     Ref<GameObject> m_pressed;
     Ref<GameObject> m_hovered;
+    bool m_hasLast = false;
+    Vec2 m_lastPos, m_lastWindow;
 };
