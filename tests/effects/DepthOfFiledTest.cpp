@@ -40,6 +40,8 @@ const DofCase kCases[] = {
       std::string("Blit src -> dst") + kShader + "1", "ReleaseTemporary T1", "ReleaseTemporary T2"}},
 };
 
+void PrintTo(const DofCase& c, std::ostream* os) { *os << c.what; }
+
 class DepthOfFiledCases : public EffectsTest, public ::testing::WithParamInterface<DofCase> {};
 
 float SentFocalDistance(const RecordingGraphicsDevice& device) {
@@ -73,6 +75,8 @@ struct FocalCase {
     float focalDistance;
     float expected;  // of a 0.3..400 camera
 };
+void PrintTo(const FocalCase& c, std::ostream* os) { *os << "focal distance " << c.focalDistance; }
+
 class FocalClampCases : public EffectsTest, public ::testing::WithParamInterface<FocalCase> {};
 }  // namespace
 
@@ -98,6 +102,10 @@ struct DistanceCase {
     Vec3 position, euler;
     float nearClip, farClip, distance;
 };
+void PrintTo(const DistanceCase& c, std::ostream* os) {
+    *os << "distance " << c.distance << " on a " << c.nearClip << ".." << c.farClip << " camera";
+}
+
 class FocalDistance01Cases : public EffectsTest, public ::testing::WithParamInterface<DistanceCase> {};
 }  // namespace
 
@@ -123,6 +131,11 @@ namespace {
 struct ModeCase {
     DepthTextureMode before, enabled, disabled;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << "modes " << static_cast<int>(c.before) << " -> " << static_cast<int>(c.enabled) << " -> "
+        << static_cast<int>(c.disabled);
+}
+
 class DepthModeCases : public EffectsTest, public ::testing::WithParamInterface<ModeCase> {};
 DepthTextureMode Both() {
     return static_cast<DepthTextureMode>(static_cast<int>(DepthTextureMode::Depth) |

@@ -45,6 +45,8 @@ const BlurCase kCases[] = {
      Pass("640x360", "RGBA8", 1, "0.5")},
 };
 
+void PrintTo(const BlurCase& c, std::ostream* os) { *os << c.what; }
+
 class GaussianBlurCases : public EffectsTest, public ::testing::WithParamInterface<BlurCase> {};
 }  // namespace
 

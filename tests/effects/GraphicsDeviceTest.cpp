@@ -9,6 +9,8 @@ struct PassCase {
     int pass;
     int draws;  // of the two-pass depth-of-field shader
 };
+void PrintTo(const PassCase& c, std::ostream* os) { *os << "pass " << c.pass; }
+
 class BlitPasses : public EffectsTest, public ::testing::WithParamInterface<PassCase> {};
 }  // namespace
 

@@ -25,6 +25,8 @@ const EffectKind kKinds[] = {
      [](GameObject& g) -> PostEffectBase& { return g.AddComponent<DepthOfFiled>(); }},
 };
 
+void PrintTo(const EffectKind& k, std::ostream* os) { *os << k.name; }
+
 class EachEffect : public EffectsTest, public ::testing::WithParamInterface<EffectKind> {
 protected:
     PostEffectBase& Add() { return GetParam().add(AddCamera().gameObject()); }
@@ -154,6 +156,8 @@ struct DefaultCase {
     const char* field;
     nlohmann::json value;
 };
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.type << "." << c.field; }
+
 class Defaults : public EffectsTest, public ::testing::WithParamInterface<DefaultCase> {};
 }  // namespace
 

@@ -48,6 +48,8 @@ struct BadCase {
     const char* text;
     const char* error;
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.error; }
+
 class BadShaderText : public ::testing::TestWithParam<BadCase> {};
 }  // namespace
 
