@@ -55,15 +55,15 @@ std::shared_ptr<const SdlAudioDevice::Pcm> SdlAudioDevice::Decode(const AudioCli
     auto it = m_decoded.find(clip.file);
     if (it != m_decoded.end()) return it->second;
 
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(clip.file.c_str(), &spec, &buf, &len)) {
+    if (!SDL_LoadWAV(clip.file.c_str(), &wavFormat, &buf, &len)) {
         Log::Error("audio: \"" + clip.resourcePath + "\" (" + clip.file + ") cannot be decoded: " + SDL_GetError());
         return nullptr;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, m_channels, m_rate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, m_channels, m_rate) < 0) {
         Log::Error("audio: \"" + clip.resourcePath + "\" has a format this device cannot convert: " + SDL_GetError());
         SDL_FreeWAV(buf);
         return nullptr;
