@@ -119,8 +119,22 @@ Mat4 Mat4::Perspective(float fovY, float aspect, float n, float f) {
 
 Mat4 Mat4::Ortho(float l, float rt, float b, float t, float n, float f) {
     Mat4 r;
-    r.m = {2 / (rt - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, 2 / (f - n), 0,
-           -(rt + l) / (rt - l), -(t + b) / (t - b), -(f + n) / (f - n), 1};
+    r.m = {2 / (rt - l),
+           0,
+           0,
+           0,
+           0,
+           2 / (t - b),
+           0,
+           0,
+           0,
+           0,
+           2 / (f - n),
+           0,
+           -(rt + l) / (rt - l),
+           -(t + b) / (t - b),
+           -(f + n) / (f - n),
+           1};
     return r;
 }
 
@@ -168,8 +182,8 @@ Mat4 Mat4::Inverse() const {
              a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
     inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
               a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] -
+              a[8] * a[2] * a[5];
     float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     Mat4 r;
     if (det == 0) return r;

@@ -147,7 +147,7 @@ struct Mat4 {
     static Mat4 Ortho(float left, float right, float bottom, float top, float nearClip, float farClip);
     Mat4 operator*(const Mat4& o) const;
     Mat4 Inverse() const;
-    Vec3 MultiplyPoint(Vec3 p) const;   // with perspective divide
+    Vec3 MultiplyPoint(Vec3 p) const;  // with perspective divide
     Vec3 MultiplyPoint3x4(Vec3 p) const;
     Vec3 MultiplyVector(Vec3 v) const;
 };

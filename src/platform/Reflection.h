@@ -52,13 +52,13 @@ enum class Kind : std::uint8_t {
     UInt16,
     UInt32,
     UInt64,
-    Char,      // char16_t: one 16-bit text unit
+    Char,  // char16_t: one 16-bit text unit
     Decimal,
     DateTime,
-    List,      // std::vector<item>
-    Map,       // std::map<std::string, item>
-    Optional,  // std::optional<item>: absent vs present
-    Record,    // a plain record or a component
+    List,          // std::vector<item>
+    Map,           // std::map<std::string, item>
+    Optional,      // std::optional<item>: absent vs present
+    Record,        // a plain record or a component
     ObjectRef,     // Ref<GameObject>
     ComponentRef,  // Ref<SomeComponent>
 };
@@ -238,37 +238,68 @@ const TypeDesc& RefOf() {
 template <class T>
 const TypeDesc& TypeOf() {
     using namespace reflect_detail;
-    if constexpr (std::is_same_v<T, bool>) return Builtin(Kind::Bool);
-    else if constexpr (std::is_same_v<T, std::int32_t>) return Builtin(Kind::Int32);
-    else if constexpr (std::is_same_v<T, std::int64_t>) return Builtin(Kind::Int64);
-    else if constexpr (std::is_same_v<T, std::uint8_t>) return Builtin(Kind::UInt8);
-    else if constexpr (std::is_same_v<T, float>) return Builtin(Kind::Float);
-    else if constexpr (std::is_same_v<T, double>) return Builtin(Kind::Double);
-    else if constexpr (std::is_same_v<T, std::string>) return Builtin(Kind::String);
-    else if constexpr (std::is_same_v<T, Vec2>) return Builtin(Kind::Vec2);
-    else if constexpr (std::is_same_v<T, Vec3>) return Builtin(Kind::Vec3);
-    else if constexpr (std::is_same_v<T, Vec4>) return Builtin(Kind::Vec4);
-    else if constexpr (std::is_same_v<T, Quat>) return Builtin(Kind::Quat);
-    else if constexpr (std::is_same_v<T, Color>) return Builtin(Kind::Color);
-    else if constexpr (std::is_same_v<T, Color8>) return Builtin(Kind::Color8);
-    else if constexpr (std::is_same_v<T, Box3>) return Builtin(Kind::Box3);
-    else if constexpr (std::is_same_v<T, Rect>) return Builtin(Kind::Rect);
-    else if constexpr (std::is_same_v<T, Mat4>) return Builtin(Kind::Mat4);
-    else if constexpr (std::is_same_v<T, std::int8_t>) return Builtin(Kind::Int8);
-    else if constexpr (std::is_same_v<T, std::int16_t>) return Builtin(Kind::Int16);
-    else if constexpr (std::is_same_v<T, std::uint16_t>) return Builtin(Kind::UInt16);
-    else if constexpr (std::is_same_v<T, std::uint32_t>) return Builtin(Kind::UInt32);
-    else if constexpr (std::is_same_v<T, std::uint64_t>) return Builtin(Kind::UInt64);
-    else if constexpr (std::is_same_v<T, char16_t>) return Builtin(Kind::Char);
-    else if constexpr (std::is_same_v<T, Decimal>) return Builtin(Kind::Decimal);
-    else if constexpr (std::is_same_v<T, DateTime>) return Builtin(Kind::DateTime);
-    else if constexpr (IsVector<T>::value) return ListOf<T>();
-    else if constexpr (IsStringMap<T>::value) return MapOf<T>();
-    else if constexpr (IsOptional<T>::value) return OptionalOf<T>();
-    else if constexpr (IsRef<T>::value) return RefOf<T>();
-    else if constexpr (HasEnumReflect<T>) return ReflectEnum(static_cast<T*>(nullptr));
-    else if constexpr (HasReflect<T>) return T::Reflect();
-    else static_assert(sizeof(T) == 0, "type has no reflection record");
+    if constexpr (std::is_same_v<T, bool>)
+        return Builtin(Kind::Bool);
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return Builtin(Kind::Int32);
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        return Builtin(Kind::Int64);
+    else if constexpr (std::is_same_v<T, std::uint8_t>)
+        return Builtin(Kind::UInt8);
+    else if constexpr (std::is_same_v<T, float>)
+        return Builtin(Kind::Float);
+    else if constexpr (std::is_same_v<T, double>)
+        return Builtin(Kind::Double);
+    else if constexpr (std::is_same_v<T, std::string>)
+        return Builtin(Kind::String);
+    else if constexpr (std::is_same_v<T, Vec2>)
+        return Builtin(Kind::Vec2);
+    else if constexpr (std::is_same_v<T, Vec3>)
+        return Builtin(Kind::Vec3);
+    else if constexpr (std::is_same_v<T, Vec4>)
+        return Builtin(Kind::Vec4);
+    else if constexpr (std::is_same_v<T, Quat>)
+        return Builtin(Kind::Quat);
+    else if constexpr (std::is_same_v<T, Color>)
+        return Builtin(Kind::Color);
+    else if constexpr (std::is_same_v<T, Color8>)
+        return Builtin(Kind::Color8);
+    else if constexpr (std::is_same_v<T, Box3>)
+        return Builtin(Kind::Box3);
+    else if constexpr (std::is_same_v<T, Rect>)
+        return Builtin(Kind::Rect);
+    else if constexpr (std::is_same_v<T, Mat4>)
+        return Builtin(Kind::Mat4);
+    else if constexpr (std::is_same_v<T, std::int8_t>)
+        return Builtin(Kind::Int8);
+    else if constexpr (std::is_same_v<T, std::int16_t>)
+        return Builtin(Kind::Int16);
+    else if constexpr (std::is_same_v<T, std::uint16_t>)
+        return Builtin(Kind::UInt16);
+    else if constexpr (std::is_same_v<T, std::uint32_t>)
+        return Builtin(Kind::UInt32);
+    else if constexpr (std::is_same_v<T, std::uint64_t>)
+        return Builtin(Kind::UInt64);
+    else if constexpr (std::is_same_v<T, char16_t>)
+        return Builtin(Kind::Char);
+    else if constexpr (std::is_same_v<T, Decimal>)
+        return Builtin(Kind::Decimal);
+    else if constexpr (std::is_same_v<T, DateTime>)
+        return Builtin(Kind::DateTime);
+    else if constexpr (IsVector<T>::value)
+        return ListOf<T>();
+    else if constexpr (IsStringMap<T>::value)
+        return MapOf<T>();
+    else if constexpr (IsOptional<T>::value)
+        return OptionalOf<T>();
+    else if constexpr (IsRef<T>::value)
+        return RefOf<T>();
+    else if constexpr (HasEnumReflect<T>)
+        return ReflectEnum(static_cast<T*>(nullptr));
+    else if constexpr (HasReflect<T>)
+        return T::Reflect();
+    else
+        static_assert(sizeof(T) == 0, "type has no reflection record");
 }
 
 template <class T, auto M>
@@ -322,10 +353,10 @@ TypeDesc MakeEnum(const char* name, std::vector<std::pair<std::string, std::int3
 
 // Declares an enumeration's record; use at namespace scope next to the enum
 // (nested enums too: ADL finds it through the enclosing namespace).
-#define HB_REFLECT_ENUM(E, ...)                                         \
-    inline const TypeDesc& ReflectEnum(E*) {                            \
-        static const TypeDesc d = MakeEnum<E>(#E, {__VA_ARGS__});       \
-        return d;                                                       \
+#define HB_REFLECT_ENUM(E, ...)                                   \
+    inline const TypeDesc& ReflectEnum(E*) {                      \
+        static const TypeDesc d = MakeEnum<E>(#E, {__VA_ARGS__}); \
+        return d;                                                 \
     }
 
 // Registry of component types by name, for scene files.
@@ -337,17 +368,17 @@ public:
 };
 
 // Inside a component class: `HB_COMPONENT(MyComponent)`.
-#define HB_COMPONENT(T)                                             \
-public:                                                             \
-    static const TypeDesc& Reflect();                               \
-    const TypeDesc* Type() const override { return &Reflect(); }   \
-                                                                    \
+#define HB_COMPONENT(T)                                          \
+public:                                                          \
+    static const TypeDesc& Reflect();                            \
+    const TypeDesc* Type() const override { return &Reflect(); } \
+                                                                 \
 private:
 
 // In the component's .cpp: the record and its registration by name.
-#define HB_REGISTER_COMPONENT(T, Base, ...)                                                 \
-    const TypeDesc& T::Reflect() {                                                          \
-        static const TypeDesc d = MakeComponentRecord<T, Base>(#T, {__VA_ARGS__});          \
-        return d;                                                                           \
-    }                                                                                       \
+#define HB_REGISTER_COMPONENT(T, Base, ...)                                        \
+    const TypeDesc& T::Reflect() {                                                 \
+        static const TypeDesc d = MakeComponentRecord<T, Base>(#T, {__VA_ARGS__}); \
+        return d;                                                                  \
+    }                                                                              \
     [[maybe_unused]] static const bool hb_registered_##T = ComponentRegistry::Add(&T::Reflect);

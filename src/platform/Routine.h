@@ -15,7 +15,7 @@
 class Routine {
 public:
     struct promise_type {
-        double wakeTime = 0;      // game time (scaled) or real time, see realTime
+        double wakeTime = 0;  // game time (scaled) or real time, see realTime
         bool realTime = false;
         bool nextFrame = false;
         std::exception_ptr error;

@@ -52,7 +52,8 @@ void ReadFloats(const json& j, float* out, std::size_t n, std::size_t minCount, 
     if (!j.is_array() || j.size() < minCount || j.size() > n)
         throw SceneFileError(file, ptr,
                              std::string("expected ") + what + " as an array of " + std::to_string(n) +
-                                 " numbers, found " + (j.is_array() ? std::to_string(j.size()) + " items" : TypeName(j)));
+                                 " numbers, found " +
+                                 (j.is_array() ? std::to_string(j.size()) + " items" : TypeName(j)));
     for (std::size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number())
             throw SceneFileError(file, ptr + "/" + std::to_string(i), "expected a number, found " + TypeName(j[i]));
@@ -71,17 +72,20 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
 
 template <class I>
 void ReadInteger(const json& j, void* v, const std::string& file, const std::string& ptr, const char* kindName) {
-    if (!j.is_number_integer()) throw SceneFileError(file, ptr, std::string("expected an integer, found ") + TypeName(j));
+    if (!j.is_number_integer())
+        throw SceneFileError(file, ptr, std::string("expected an integer, found ") + TypeName(j));
     bool fits;
     if (j.is_number_unsigned())
         fits = j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<I>::max());
     else if constexpr (std::is_signed_v<I>)
-        fits = j.get<std::int64_t>() >= std::numeric_limits<I>::min() && j.get<std::int64_t>() <= std::numeric_limits<I>::max();
+        fits = j.get<std::int64_t>() >= std::numeric_limits<I>::min() &&
+               j.get<std::int64_t>() <= std::numeric_limits<I>::max();
     else
-        fits = j.get<std::int64_t>() >= 0 &&
-               static_cast<std::uint64_t>(j.get<std::int64_t>()) <= static_cast<std::uint64_t>(std::numeric_limits<I>::max());
+        fits = j.get<std::int64_t>() >= 0 && static_cast<std::uint64_t>(j.get<std::int64_t>()) <=
+                                                 static_cast<std::uint64_t>(std::numeric_limits<I>::max());
     if (!fits) throw SceneFileError(file, ptr, std::string("integer out of ") + kindName + " range");
-    *static_cast<I*>(v) = j.is_number_unsigned() ? static_cast<I>(j.get<std::uint64_t>()) : static_cast<I>(j.get<std::int64_t>());
+    *static_cast<I*>(v) =
+        j.is_number_unsigned() ? static_cast<I>(j.get<std::uint64_t>()) : static_cast<I>(j.get<std::int64_t>());
 }
 
 void RecordFromJson(const TypeDesc& t, void* v, const json& j, const std::string& file, const std::string& ptr,
@@ -102,7 +106,10 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
         if (!ok) throw SceneFileError(file, ptr, std::string("expected ") + what + ", found " + TypeName(j));
     };
     switch (t.kind) {
-        case Kind::Bool: need(j.is_boolean(), "true or false"); *static_cast<bool*>(v) = j.get<bool>(); break;
+        case Kind::Bool:
+            need(j.is_boolean(), "true or false");
+            *static_cast<bool*>(v) = j.get<bool>();
+            break;
         case Kind::Int32: {
             need(j.is_number_integer(), "an integer");
             auto x = j.get<std::int64_t>();
@@ -110,7 +117,10 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
             *static_cast<std::int32_t*>(v) = static_cast<std::int32_t>(x);
             break;
         }
-        case Kind::Int64: need(j.is_number_integer(), "an integer"); *static_cast<std::int64_t*>(v) = j.get<std::int64_t>(); break;
+        case Kind::Int64:
+            need(j.is_number_integer(), "an integer");
+            *static_cast<std::int64_t*>(v) = j.get<std::int64_t>();
+            break;
         case Kind::UInt8: {
             need(j.is_number_integer(), "an integer");
             auto x = j.get<std::int64_t>();
@@ -118,9 +128,18 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
             *static_cast<std::uint8_t*>(v) = static_cast<std::uint8_t>(x);
             break;
         }
-        case Kind::Float: need(j.is_number(), "a number"); *static_cast<float*>(v) = j.get<float>(); break;
-        case Kind::Double: need(j.is_number(), "a number"); *static_cast<double*>(v) = j.get<double>(); break;
-        case Kind::String: need(j.is_string(), "a string"); *static_cast<std::string*>(v) = j.get<std::string>(); break;
+        case Kind::Float:
+            need(j.is_number(), "a number");
+            *static_cast<float*>(v) = j.get<float>();
+            break;
+        case Kind::Double:
+            need(j.is_number(), "a number");
+            *static_cast<double*>(v) = j.get<double>();
+            break;
+        case Kind::String:
+            need(j.is_string(), "a string");
+            *static_cast<std::string*>(v) = j.get<std::string>();
+            break;
         case Kind::Enum: {
             if (j.is_string()) {
                 auto e = t.EnumValue(j.get<std::string>());
@@ -132,9 +151,15 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
             }
             break;
         }
-        case Kind::Vec2: ReadFloats(j, &static_cast<Vec2*>(v)->x, 2, 2, file, ptr, "Vec2"); break;
-        case Kind::Vec3: ReadFloats(j, &static_cast<Vec3*>(v)->x, 3, 3, file, ptr, "Vec3"); break;
-        case Kind::Vec4: ReadFloats(j, &static_cast<Vec4*>(v)->x, 4, 4, file, ptr, "Vec4"); break;
+        case Kind::Vec2:
+            ReadFloats(j, &static_cast<Vec2*>(v)->x, 2, 2, file, ptr, "Vec2");
+            break;
+        case Kind::Vec3:
+            ReadFloats(j, &static_cast<Vec3*>(v)->x, 3, 3, file, ptr, "Vec3");
+            break;
+        case Kind::Vec4:
+            ReadFloats(j, &static_cast<Vec4*>(v)->x, 4, 4, file, ptr, "Vec4");
+            break;
         case Kind::Quat: {
             float q[4] = {0, 0, 0, 1};
             ReadFloats(j, q, 4, 3, file, ptr, "Quat ([x,y,z,w], or Euler degrees [x,y,z])");
@@ -160,14 +185,30 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
             *static_cast<Box3*>(v) = {{b[0], b[1], b[2]}, {b[3], b[4], b[5]}};
             break;
         }
-        case Kind::Rect: ReadFloats(j, &static_cast<Rect*>(v)->x, 4, 4, file, ptr, "Rect"); break;
-        case Kind::Mat4: ReadFloats(j, static_cast<Mat4*>(v)->m.data(), 16, 16, file, ptr, "Mat4"); break;
-        case Kind::Int8: ReadInteger<std::int8_t>(j, v, file, ptr, "8-bit"); break;
-        case Kind::Int16: ReadInteger<std::int16_t>(j, v, file, ptr, "16-bit"); break;
-        case Kind::UInt16: ReadInteger<std::uint16_t>(j, v, file, ptr, "unsigned 16-bit"); break;
-        case Kind::UInt32: ReadInteger<std::uint32_t>(j, v, file, ptr, "unsigned 32-bit"); break;
-        case Kind::UInt64: ReadInteger<std::uint64_t>(j, v, file, ptr, "unsigned 64-bit"); break;
-        case Kind::Char: ReadInteger<char16_t>(j, v, file, ptr, "16-bit text unit"); break;
+        case Kind::Rect:
+            ReadFloats(j, &static_cast<Rect*>(v)->x, 4, 4, file, ptr, "Rect");
+            break;
+        case Kind::Mat4:
+            ReadFloats(j, static_cast<Mat4*>(v)->m.data(), 16, 16, file, ptr, "Mat4");
+            break;
+        case Kind::Int8:
+            ReadInteger<std::int8_t>(j, v, file, ptr, "8-bit");
+            break;
+        case Kind::Int16:
+            ReadInteger<std::int16_t>(j, v, file, ptr, "16-bit");
+            break;
+        case Kind::UInt16:
+            ReadInteger<std::uint16_t>(j, v, file, ptr, "unsigned 16-bit");
+            break;
+        case Kind::UInt32:
+            ReadInteger<std::uint32_t>(j, v, file, ptr, "unsigned 32-bit");
+            break;
+        case Kind::UInt64:
+            ReadInteger<std::uint64_t>(j, v, file, ptr, "unsigned 64-bit");
+            break;
+        case Kind::Char:
+            ReadInteger<char16_t>(j, v, file, ptr, "16-bit text unit");
+            break;
         case Kind::Decimal: {
             need(j.is_string() || j.is_number_integer(), "a decimal number as text (\"12.50\") or an integer");
             auto d = Decimal::Parse(j.is_string() ? j.get<std::string>() : j.dump());
@@ -178,7 +219,8 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
         case Kind::DateTime: {
             need(j.is_string(), "a date as text (\"2024-01-31T12:00:00Z\")");
             auto d = DateTime::Parse(j.get<std::string>());
-            if (!d) throw SceneFileError(file, ptr, "not a date of the form YYYY-MM-DDTHH:MM:SS[.fffffff][Z]: " + j.dump());
+            if (!d)
+                throw SceneFileError(file, ptr, "not a date of the form YYYY-MM-DDTHH:MM:SS[.fffffff][Z]: " + j.dump());
             *static_cast<DateTime*>(v) = *d;
             break;
         }
@@ -202,7 +244,9 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
             else
                 FromJsonImpl(*t.item, t.emplace(v), j, file, ptr, ctx);
             break;
-        case Kind::Record: RecordFromJson(t, v, j, file, ptr, ctx); break;
+        case Kind::Record:
+            RecordFromJson(t, v, j, file, ptr, ctx);
+            break;
         case Kind::ObjectRef:
         case Kind::ComponentRef:
             if (j.is_null()) {
@@ -220,23 +264,35 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
 json ToJsonImpl(const TypeDesc& t, const void* cv) {
     void* v = const_cast<void*>(cv);
     switch (t.kind) {
-        case Kind::Bool: return *static_cast<const bool*>(cv);
-        case Kind::Int32: return *static_cast<const std::int32_t*>(cv);
-        case Kind::Int64: return *static_cast<const std::int64_t*>(cv);
-        case Kind::UInt8: return *static_cast<const std::uint8_t*>(cv);
-        case Kind::Float: return *static_cast<const float*>(cv);
-        case Kind::Double: return *static_cast<const double*>(cv);
-        case Kind::String: return *static_cast<const std::string*>(cv);
+        case Kind::Bool:
+            return *static_cast<const bool*>(cv);
+        case Kind::Int32:
+            return *static_cast<const std::int32_t*>(cv);
+        case Kind::Int64:
+            return *static_cast<const std::int64_t*>(cv);
+        case Kind::UInt8:
+            return *static_cast<const std::uint8_t*>(cv);
+        case Kind::Float:
+            return *static_cast<const float*>(cv);
+        case Kind::Double:
+            return *static_cast<const double*>(cv);
+        case Kind::String:
+            return *static_cast<const std::string*>(cv);
         case Kind::Enum: {
             auto x = t.getEnum(cv);
             if (const char* n = t.EnumName(x)) return n;
             return x;
         }
-        case Kind::Vec2: return Floats(&static_cast<const Vec2*>(cv)->x, 2);
-        case Kind::Vec3: return Floats(&static_cast<const Vec3*>(cv)->x, 3);
-        case Kind::Vec4: return Floats(&static_cast<const Vec4*>(cv)->x, 4);
-        case Kind::Quat: return Floats(&static_cast<const Quat*>(cv)->x, 4);
-        case Kind::Color: return Floats(&static_cast<const Color*>(cv)->r, 4);
+        case Kind::Vec2:
+            return Floats(&static_cast<const Vec2*>(cv)->x, 2);
+        case Kind::Vec3:
+            return Floats(&static_cast<const Vec3*>(cv)->x, 3);
+        case Kind::Vec4:
+            return Floats(&static_cast<const Vec4*>(cv)->x, 4);
+        case Kind::Quat:
+            return Floats(&static_cast<const Quat*>(cv)->x, 4);
+        case Kind::Color:
+            return Floats(&static_cast<const Color*>(cv)->r, 4);
         case Kind::Color8: {
             auto c = *static_cast<const Color8*>(cv);
             return json::array({c.r, c.g, c.b, c.a});
@@ -245,15 +301,24 @@ json ToJsonImpl(const TypeDesc& t, const void* cv) {
             auto b = *static_cast<const Box3*>(cv);
             return json::array({b.center.x, b.center.y, b.center.z, b.extents.x, b.extents.y, b.extents.z});
         }
-        case Kind::Rect: return Floats(&static_cast<const Rect*>(cv)->x, 4);
-        case Kind::Mat4: return Floats(static_cast<const Mat4*>(cv)->m.data(), 16);
-        case Kind::Int8: return *static_cast<const std::int8_t*>(cv);
-        case Kind::Int16: return *static_cast<const std::int16_t*>(cv);
-        case Kind::UInt16: return *static_cast<const std::uint16_t*>(cv);
-        case Kind::UInt32: return *static_cast<const std::uint32_t*>(cv);
-        case Kind::UInt64: return *static_cast<const std::uint64_t*>(cv);
-        case Kind::Char: return static_cast<std::uint16_t>(*static_cast<const char16_t*>(cv));
-        case Kind::Decimal: return static_cast<const Decimal*>(cv)->ToString();
+        case Kind::Rect:
+            return Floats(&static_cast<const Rect*>(cv)->x, 4);
+        case Kind::Mat4:
+            return Floats(static_cast<const Mat4*>(cv)->m.data(), 16);
+        case Kind::Int8:
+            return *static_cast<const std::int8_t*>(cv);
+        case Kind::Int16:
+            return *static_cast<const std::int16_t*>(cv);
+        case Kind::UInt16:
+            return *static_cast<const std::uint16_t*>(cv);
+        case Kind::UInt32:
+            return *static_cast<const std::uint32_t*>(cv);
+        case Kind::UInt64:
+            return *static_cast<const std::uint64_t*>(cv);
+        case Kind::Char:
+            return static_cast<std::uint16_t>(*static_cast<const char16_t*>(cv));
+        case Kind::Decimal:
+            return static_cast<const Decimal*>(cv)->ToString();
         case Kind::DateTime: {
             // A local value is written as the same instant in UTC.
             DateTime d = *static_cast<const DateTime*>(cv);
@@ -270,10 +335,12 @@ json ToJsonImpl(const TypeDesc& t, const void* cv) {
             for (std::size_t i = 0, n = t.size(cv); i < n; ++i) a.push_back(ToJsonImpl(*t.item, t.at(v, i)));
             return a;
         }
-        case Kind::Optional: return t.has(cv) ? ToJsonImpl(*t.item, t.at(v, 0)) : json();
+        case Kind::Optional:
+            return t.has(cv) ? ToJsonImpl(*t.item, t.at(v, 0)) : json();
         case Kind::Record: {
             json o = json::object();
-            t.ForEachField(v, [&](const FieldDesc& f, void* owner) { o[f.name] = ToJsonImpl(*f.type, f.address(owner)); });
+            t.ForEachField(v,
+                           [&](const FieldDesc& f, void* owner) { o[f.name] = ToJsonImpl(*f.type, f.address(owner)); });
             return o;
         }
         case Kind::ObjectRef:
@@ -321,7 +388,9 @@ void ResolveRefs(BuildContext& ctx) {
         if (r.type->kind == Kind::ComponentRef) {
             if (auto* g = dynamic_cast<GameObject*>(found)) {
                 Object* c = r.type->pickOn(g);
-                if (!c) ctx.Fail(r.pointer, "reference \"#" + r.target + "\": that object has no component of the field's type");
+                if (!c)
+                    ctx.Fail(r.pointer,
+                             "reference \"#" + r.target + "\": that object has no component of the field's type");
                 found = c;
             }
         }
@@ -422,8 +491,8 @@ void ApplyOverrides(BuildContext& ctx, GameObject& g, const json& ov, const std:
 GameObject& BuildObject(BuildContext& ctx, const json& j, GameObject* parent, const std::string& ptr, int depth) {
     if (depth > 64) ctx.Fail(ptr, "objects nest more than 64 deep (a template that includes itself?)");
     if (!j.is_object()) ctx.Fail(ptr, "expected an object, found " + TypeName(j));
-    static const char* known[] = {"name", "id", "active", "layer", "position", "rotation", "scale",
-                                  "components", "children", "template", "overrides"};
+    static const char* known[] = {"name",  "id",         "active",   "layer",    "position", "rotation",
+                                  "scale", "components", "children", "template", "overrides"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
             std::end(known))
@@ -602,8 +671,9 @@ GameObject& Instantiate(const GameObject& original, GameObject* parent) {
             throw;
         }
     }
-    if (!parent) world.SetSceneOf(*g, original.scene() == kSurvivorScene ? world.scenes().activeSceneHandle()
-                                                                           : original.scene());
+    if (!parent)
+        world.SetSceneOf(*g,
+                         original.scene() == kSurvivorScene ? world.scenes().activeSceneHandle() : original.scene());
     world.RunAwake(*g);
     return *g;
 }

@@ -12,7 +12,7 @@ class World;
 struct AsyncOperation {
     std::string sceneName;
     bool isDone = false;
-    bool failed = false;   // done, but the scene could not be loaded
+    bool failed = false;  // done, but the scene could not be loaded
     std::string error;
     float progress = 0;
 };

@@ -108,8 +108,7 @@ void World::RunAwake(GameObject& root) {
     // Awake and OnEnable in tree order, parent first; a hook may add objects,
     // so walk a snapshot of each level.
     std::vector<Component*> comps(root.m_components.size());
-    std::transform(root.m_components.begin(), root.m_components.end(), comps.begin(),
-                   [](auto& p) { return p.get(); });
+    std::transform(root.m_components.begin(), root.m_components.end(), comps.begin(), [](auto& p) { return p.get(); });
     for (Component* c : comps) {
         if (c->m_awoken || c->m_destroyPending) continue;
         c->m_awoken = true;
@@ -325,8 +324,7 @@ void World::FlushDestroyed() {
                 GameObject& owner = c->gameObject();
                 DetachComponent(c);
                 auto& list = owner.m_components;
-                list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
-                           list.end());
+                list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
             }
         }
     }

@@ -18,12 +18,12 @@ class SceneManager;
 class UIEventSystem;
 
 struct FrameTime {
-    float deltaTime = 0;           // scaled by timeScale
+    float deltaTime = 0;  // scaled by timeScale
     float unscaledDeltaTime = 0;
-    double time = 0;               // scaled game time since start
+    double time = 0;  // scaled game time since start
     double unscaledTime = 0;
     float timeScale = 1;
-    long long frameCount = 0;      // frames completed before this one
+    long long frameCount = 0;  // frames completed before this one
 };
 
 class World {

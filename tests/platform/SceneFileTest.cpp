@@ -101,10 +101,14 @@ TEST_F(SceneFileTest, FaultsNameTheFileAndPlaceAndLeaveNothingBehind) {
         const char* expect;
     } cases[] = {
         {R"({"objects": [{"components": [{"type": "Nope"}]}]})", "/objects/0/components/0/type: unknown component"},
-        {R"({"objects": [{"components": [{"type": "Probe", "cnt": 1}]}]})", "/objects/0/components/0/cnt: Probe has no field"},
-        {R"({"objects": [{"components": [{"type": "Probe", "count": "x"}]}]})", "/objects/0/components/0/count: expected an integer"},
-        {R"({"objects": [{}, {"components": [{"type": "Probe", "target": "#ghost"}]}]})", "/objects/1/components/0/target: dangling reference"},
-        {R"({"objects": [{"id": "o"}, {"components": [{"type": "Probe", "partner": "#o"}]}]})", "no component of the field's type"},
+        {R"({"objects": [{"components": [{"type": "Probe", "cnt": 1}]}]})",
+         "/objects/0/components/0/cnt: Probe has no field"},
+        {R"({"objects": [{"components": [{"type": "Probe", "count": "x"}]}]})",
+         "/objects/0/components/0/count: expected an integer"},
+        {R"({"objects": [{}, {"components": [{"type": "Probe", "target": "#ghost"}]}]})",
+         "/objects/1/components/0/target: dangling reference"},
+        {R"({"objects": [{"id": "o"}, {"components": [{"type": "Probe", "partner": "#o"}]}]})",
+         "no component of the field's type"},
         {R"({"objects": [{"components": [{"type": "Probe", "mood": "Angry"}]}]})", "Mood has no value \"Angry\""},
         {R"({"objects": [{"template": "../../etc/passwd"}]})", "refused"},
         {R"({"objects": [{"template": "T/Missing"}]})", "cannot be read"},

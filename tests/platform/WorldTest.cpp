@@ -37,8 +37,8 @@ TEST_F(WorldTest, FrameRunsPhasesInOrder) {
     std::vector<std::string> phases;
     world.onPhase = [&](const char* p) { phases.push_back(p); };
     world.Step(1.0 / 60);
-    EXPECT_EQ(phases, (std::vector<std::string>{"time", "input", "start", "physics", "update", "routines",
-                                                "lateupdate", "render", "end"}));
+    EXPECT_EQ(phases, (std::vector<std::string>{"time", "input", "start", "physics", "update", "routines", "lateupdate",
+                                                "render", "end"}));
 }
 
 TEST_F(WorldTest, LifecycleHooksRunInOrderAndStartBeforePhysics) {

@@ -45,12 +45,14 @@ float AnimationClip::WrapTime(float t, bool* finished) const {
         return 0;
     }
     switch (wrapMode) {
-        case WrapMode::Loop: return std::fmod(std::max(t, 0.0f), length);
+        case WrapMode::Loop:
+            return std::fmod(std::max(t, 0.0f), length);
         case WrapMode::PingPong: {
             float u = std::fmod(std::max(t, 0.0f), 2 * length);
             return u <= length ? u : 2 * length - u;
         }
-        case WrapMode::ClampForever: return std::clamp(t, 0.0f, length);
+        case WrapMode::ClampForever:
+            return std::clamp(t, 0.0f, length);
         case WrapMode::Once:
         default:
             if (t >= length && finished) *finished = true;
@@ -79,10 +81,18 @@ void AnimationClip::Apply(GameObject& root, float t) const {
             }
         }
         switch (c.property) {
-            case AnimProperty::LocalPosition: target->SetLocalPosition(v); break;
-            case AnimProperty::LocalEulerAngles: target->SetLocalEulerAngles(v); break;
-            case AnimProperty::LocalScale: target->SetLocalScale(v); break;
-            case AnimProperty::Active: target->SetActive(v.x > 0.5f); break;
+            case AnimProperty::LocalPosition:
+                target->SetLocalPosition(v);
+                break;
+            case AnimProperty::LocalEulerAngles:
+                target->SetLocalEulerAngles(v);
+                break;
+            case AnimProperty::LocalScale:
+                target->SetLocalScale(v);
+                break;
+            case AnimProperty::Active:
+                target->SetActive(v.x > 0.5f);
+                break;
         }
     }
 }

@@ -7,7 +7,7 @@
 
 struct AudioClip {
     std::string resourcePath;
-    std::string file;  // the resolved file
+    std::string file;   // the resolved file
     double length = 0;  // seconds
     int sampleRate = 0;
     int channels = 0;

@@ -82,8 +82,9 @@ void ParticleSystem::Update() {
         p.color = {startColor.r + (endColor.r - startColor.r) * u, startColor.g + (endColor.g - startColor.g) * u,
                    startColor.b + (endColor.b - startColor.b) * u, startColor.a + (endColor.a - startColor.a) * u};
     }
-    m_particles.erase(std::remove_if(m_particles.begin(), m_particles.end(), [](auto& p) { return p.age >= p.lifetime; }),
-                      m_particles.end());
+    m_particles.erase(
+        std::remove_if(m_particles.begin(), m_particles.end(), [](auto& p) { return p.age >= p.lifetime; }),
+        m_particles.end());
     if (!m_playing) return;
     m_time += dt;
     if (m_emitting) {

@@ -25,7 +25,7 @@ public:
     float startSize = 0.12f;
     Color startColor = Color::White();
     Color endColor{1, 1, 1, 0};
-    float emissionRate = 30;  // per second
+    float emissionRate = 30;      // per second
     std::int32_t burstCount = 0;  // emitted at once on Play
     float gravity = 0;
     float spread = 0.5f;  // 0 = straight up (local +y), 1 = any direction

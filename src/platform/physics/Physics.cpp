@@ -58,7 +58,7 @@ struct Physics::Impl {
     std::vector<Entry> entries;
     std::vector<int> freeEntries;
     std::vector<int> liveEntries;
-    std::vector<int> removedEntries;  // removed, waiting for their End reports
+    std::vector<int> removedEntries;       // removed, waiting for their End reports
     std::set<std::pair<int, int>> active;  // (mover entry, other entry)
 
     void Deliver(int self, int other, bool enter) {
@@ -160,8 +160,8 @@ void Physics::Step() {
     for (int idx : im.removedEntries) {
         auto& e = im.entries[static_cast<std::size_t>(idx)];
         if (e.live) continue;  // re-added meanwhile
-        bool paired = std::any_of(im.active.begin(), im.active.end(),
-                                  [&](auto& p) { return p.first == idx || p.second == idx; });
+        bool paired =
+            std::any_of(im.active.begin(), im.active.end(), [&](auto& p) { return p.first == idx || p.second == idx; });
         if (paired) {
             waiting.push_back(idx);
         } else {

@@ -27,7 +27,9 @@ float Camera::aspect() const {
     return s.y > 0 ? s.x / s.y : 16.0f / 9.0f;
 }
 
-Mat4 Camera::viewMatrix() const { return Mat4::TRS(transform().position(), transform().rotation(), Vec3::One()).Inverse(); }
+Mat4 Camera::viewMatrix() const {
+    return Mat4::TRS(transform().position(), transform().rotation(), Vec3::One()).Inverse();
+}
 
 Mat4 Camera::projectionMatrix() const { return Mat4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane); }
 

@@ -160,8 +160,7 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Init(std::string* error) {
     if (!m_meshProgram.Build("mesh", kMeshVertex, kMeshFragment, error) ||
         !m_particleProgram.Build("particle", kParticleVertex, kParticleFragment, error) ||
-        !m_lineProgram.Build("line", kLineVertex, kLineFragment, error) || !m_ui.Init(error) ||
-        !m_effects.Init(error))
+        !m_lineProgram.Build("line", kLineVertex, kLineFragment, error) || !m_ui.Init(error) || !m_effects.Init(error))
         return false;
     m_uMeshViewProj = m_meshProgram.Uniform("uViewProj");
     m_uLightDir = m_meshProgram.Uniform("uLightDir");

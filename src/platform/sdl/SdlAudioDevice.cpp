@@ -63,7 +63,8 @@ std::shared_ptr<const SdlAudioDevice::Pcm> SdlAudioDevice::Decode(const AudioCli
         return nullptr;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, m_channels, m_rate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, m_channels,
+                          m_rate) < 0) {
         Log::Error("audio: \"" + clip.resourcePath + "\" has a format this device cannot convert: " + SDL_GetError());
         SDL_FreeWAV(buf);
         return nullptr;

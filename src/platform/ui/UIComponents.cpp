@@ -1,10 +1,10 @@
 // Reflection records and small behaviour of the UI data components.
+#include "platform/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/World.h"
 
 HB_REGISTER_COMPONENT(RectTransform, Component, HB_FIELD(RectTransform, anchorMin), HB_FIELD(RectTransform, anchorMax),
                       HB_FIELD(RectTransform, pivot), HB_FIELD(RectTransform, sizeDelta))
