@@ -63,6 +63,20 @@ INSTANTIATE_TEST_SUITE_P(Levels, ShippedReplayTest,
                                            ShippedCase{"Level3", 3, "Level1"}),
                          [](const auto& info) { return std::string(info.param.level); });
 
+TEST_P(ShippedReplayTest, PressingOnlyStartFailsAndKeepsTheLevel) {
+    const ShippedCase& c = GetParam();
+    Replay winning = Shipped(c.level);
+    ASSERT_FALSE(winning.presses.empty());
+    Replay r = winning;
+    r.presses.resize(1);  // the start button, no taps
+    r.endFrame = winning.endFrame;
+    Play(r);
+    EXPECT_GE(Fails(), 1u) << LogText();
+    ASSERT_TRUE(Level());
+    EXPECT_EQ(Level()->CurrentLevelNum(), c.numberAfter - 1);
+    EXPECT_EQ(world.scenes().activeSceneName(), c.level);
+}
+
 TEST_F(LevelPlayTest, WithoutTapsTheRunFailsThenResetsBehindTheCurtainAndIsPlayableAgain) {
     Replay winning = Shipped("Level1");
     Replay r;
