@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Math.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/Camera.h"
 #include "play/BaseRole.h"
@@ -54,9 +55,8 @@ void CameraController::OnUpdate(float deltaTime) {
         if (m_backgroundCamera) m_backgroundCamera->fieldOfView = m_camera->fieldOfView;
     } else if (m_makeType == MakeType::YLerp && roleY >= m_minY) {
         float target = roleY + m_toleranceY;
-        float t = std::clamp(m_lerpSpeed * deltaTime, 0.0f, 1.0f);
         Vec3 p = cam.position();
-        p.y = p.y + (target - p.y) * t;
+        p.y = mathf::Lerp(p.y, target, m_lerpSpeed * deltaTime);
         cam.SetPosition(p);
     }
 }
