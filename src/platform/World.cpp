@@ -257,7 +257,9 @@ void World::Step(double unscaledDt) {
     m_physics->Step();
     phase("physics");
 
-    std::vector<Component*> snapshot = m_componentList;
+    std::vector<Component*> snapshot;
+    snapshot.swap(m_stepSnapshot);
+    snapshot.assign(m_componentList.begin(), m_componentList.end());
     for (Component* c : snapshot)
         if (c->m_started && !c->m_destroyPending && c->isActiveAndEnabled()) c->Update();
     phase("update");
@@ -265,9 +267,11 @@ void World::Step(double unscaledDt) {
     PhaseRoutines();
     phase("routines");
 
-    snapshot = m_componentList;
+    snapshot.assign(m_componentList.begin(), m_componentList.end());
     for (Component* c : snapshot)
         if (c->m_started && !c->m_destroyPending && c->isActiveAndEnabled()) c->LateUpdate();
+    snapshot.clear();
+    snapshot.swap(m_stepSnapshot);
     phase("lateupdate");
 
     if (onRender) onRender(*this);

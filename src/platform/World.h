@@ -135,6 +135,9 @@ private:
     std::vector<Component*> m_componentList;
     std::vector<Component*> m_unstarted;
     std::vector<Object*> m_destroyQueue;
+    // Reused by Step so the per-frame component snapshot does not allocate;
+    // a nested Step finds it empty and simply allocates its own.
+    std::vector<Component*> m_stepSnapshot;
 
     struct RoutineEntry {
         Ref<Component> owner;
