@@ -8,7 +8,7 @@
 #include "leveldata/Bson.h"
 #include "leveldata/TileMapScripTable.h"
 #include "play/TriggerBoxWin.h"
-#include "prefs/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "play/BaseElement.h"
 #include "play/TileDefault.h"
 #include "play/TriggerBoxWin.h"
-#include "prefs/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -23,10 +23,10 @@ protected:
     // The exit status; what the tool printed is left in `out` and `err`.
     int Run(const std::filesystem::path& recipe, const std::filesystem::path& wav) {
         const std::string command = "'" + kTool.string() + "' '" + recipe.string() + "' '" + wav.string() + "' >'" +
-                                    (logs.path() / "out").string() + "' 2>'" + (logs.path() / "err").string() + "'";
+                                    (logs.Path() / "out").string() + "' 2>'" + (logs.Path() / "err").string() + "'";
         const int raw = std::system(command.c_str());
-        out = ReadText(logs.path() / "out");
-        err = ReadText(logs.path() / "err");
+        out = ReadText(logs.Path() / "out");
+        err = ReadText(logs.Path() / "err");
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
     TempFolder folder, logs;
@@ -35,29 +35,29 @@ protected:
 }  // namespace
 
 TEST_F(MusicSynthTool, RendersARecipeToTheClipAndSaysItsBeat) {
-    WriteAll(folder.path() / "song.json", std::string(kRecipe));
-    ASSERT_EQ(Run(folder.path() / "song.json", folder.path() / "song.wav"), 0) << err;
+    WriteAll(folder.Path() / "song.json", std::string(kRecipe));
+    ASSERT_EQ(Run(folder.Path() / "song.json", folder.Path() / "song.wav"), 0) << err;
     EXPECT_EQ(err, "");
     EXPECT_NE(out.find("128 bpm (a beat every 0.468750 s), 1.875 s"), std::string::npos) << out;
     const musicsynth::Sound expected = musictest::RenderOf(nlohmann::json::parse(kRecipe));
-    EXPECT_TRUE(ReadAll(folder.path() / "song.wav") == musicsynth::WavFile::Encode(expected));
+    EXPECT_TRUE(ReadAll(folder.Path() / "song.wav") == musicsynth::WavFile::Encode(expected));
 }
 
 TEST_F(MusicSynthTool, RefusesABrokenRecipeAndLeavesTheOldClipAlone) {
     std::string broken = kRecipe;
     broken.replace(broken.find("\"A1\""), 4, "\"Z1\"");
-    WriteAll(folder.path() / "broken.json", broken);
-    WriteAll(folder.path() / "broken.wav", std::string("old clip"));
-    EXPECT_EQ(Run(folder.path() / "broken.json", folder.path() / "broken.wav"), 1);
+    WriteAll(folder.Path() / "broken.json", broken);
+    WriteAll(folder.Path() / "broken.wav", std::string("old clip"));
+    EXPECT_EQ(Run(folder.Path() / "broken.json", folder.Path() / "broken.wav"), 1);
     EXPECT_NE(err.find("broken.json: /tracks/0/parts/0/notes/0/0: is not a note name"), std::string::npos) << err;
-    EXPECT_EQ(ReadText(folder.path() / "broken.wav"), "old clip");
+    EXPECT_EQ(ReadText(folder.Path() / "broken.wav"), "old clip");
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path())) ++files;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.Path())) ++files;
     EXPECT_EQ(files, 2u) << "nothing half-written beside the recipe and the old clip";
 }
 
 TEST_F(MusicSynthTool, RefusesAMissingRecipe) {
-    EXPECT_EQ(Run(folder.path() / "none.json", folder.path() / "none.wav"), 1);
+    EXPECT_EQ(Run(folder.Path() / "none.json", folder.Path() / "none.wav"), 1);
     EXPECT_NE(err.find("none.json: (document): cannot be read"), std::string::npos) << err;
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "none.wav"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "none.wav"));
 }

@@ -79,12 +79,12 @@ TEST(WavFile, RoundsSamplesToTheNearestStepWithinFullScale) {
 
 TEST(WavFile, WritesAFileTheEngineReadsAsAClip) {
     TempFolder folder;
-    std::filesystem::create_directories(folder.path() / "Music");
-    WavFile::Write(folder.path() / "Music" / "Clip.wav", Silence(44100, 2, 22050));
-    EXPECT_EQ(Listing(folder.path() / "Music"), std::vector<std::string>{"Clip.wav"}) << "no temporary file left";
+    std::filesystem::create_directories(folder.Path() / "Music");
+    WavFile::Write(folder.Path() / "Music" / "Clip.wav", Silence(44100, 2, 22050));
+    EXPECT_EQ(Listing(folder.Path() / "Music"), std::vector<std::string>{"Clip.wav"}) << "no temporary file left";
 
     const std::filesystem::path previous = Resources::ContentRoot();
-    Resources::SetContentRoot(folder.path());
+    Resources::SetContentRoot(folder.Path());
     const auto clip = AudioClip::Load("Music/Clip.wav");
     Resources::SetContentRoot(previous);
     ASSERT_TRUE(clip);
@@ -95,7 +95,7 @@ TEST(WavFile, WritesAFileTheEngineReadsAsAClip) {
 
 TEST(WavFile, ReplacesAnOldFileWhole) {
     TempFolder folder;
-    const std::filesystem::path file = folder.path() / "a.wav";
+    const std::filesystem::path file = folder.Path() / "a.wav";
     WriteAll(file, std::string(100000, 'x'));
     WavFile::Write(file, Silence(8000, 1, 10));
     EXPECT_EQ(ReadAll(file), WavFile::Encode(Silence(8000, 1, 10)));
@@ -103,12 +103,12 @@ TEST(WavFile, ReplacesAnOldFileWhole) {
 
 TEST(WavFile, FailsCleanlyWhereItCannotWrite) {
     TempFolder folder;
-    const std::filesystem::path file = folder.path() / "missing" / "a.wav";
+    const std::filesystem::path file = folder.Path() / "missing" / "a.wav";
     try {
         WavFile::Write(file, Silence(8000, 1, 10));
         ADD_FAILURE() << "wrote into a folder that does not exist";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
     }
-    EXPECT_TRUE(Listing(folder.path()).empty());
+    EXPECT_TRUE(Listing(folder.Path()).empty());
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/AtomicFile.h"
-#include "prefs/TempFolder.h"
+#include "support/TempFolder.h"
 
 TEST(AtomicFile, WritesExactBytesAndReplacesWithoutLeftovers) {
     TempFolder dir;

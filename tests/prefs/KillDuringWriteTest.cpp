@@ -12,7 +12,7 @@
 
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
-#include "prefs/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 constexpr int kFill = 200;  // a file of some kilobytes, so a write takes a while

@@ -9,7 +9,7 @@
 
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
-#include "prefs/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 std::size_t Warnings(const CaptureLog& log) {

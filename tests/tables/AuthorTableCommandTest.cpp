@@ -35,15 +35,15 @@ protected:
     }
     std::string Quoted(const std::filesystem::path& p) const { return "'" + p.string() + "'"; }
     TempFolder folder;
-    std::filesystem::path err = folder.path() / "stderr.txt";
+    std::filesystem::path err = folder.Path() / "stderr.txt";
 };
 
 TEST_F(AuthorTableCommand, BuildsAndDumpsATable) {
     const std::string csv = "id,notes,levelName,titleName,isShow\n10000,\"a, b\",Level1,2001,1\n";
-    WriteAll(folder.path() / "in.csv", csv);
-    const auto out = folder.path() / "out" / "Levels_table";
+    WriteAll(folder.Path() / "in.csv", csv);
+    const auto out = folder.Path() / "out" / "Levels_table";
     const CommandRun build =
-        Author("table build " + Quoted(folder.path() / "in.csv") + " " + Quoted(out) + " --record Levels_table", err);
+        Author("table build " + Quoted(folder.Path() / "in.csv") + " " + Quoted(out) + " --record Levels_table", err);
     EXPECT_EQ(build.status, 0) << build.output;
     EXPECT_EQ(build.output, "");
     const CommandRun dump = Author("table dump " + Quoted(out) + " --record Levels_table", err);
@@ -52,10 +52,10 @@ TEST_F(AuthorTableCommand, BuildsAndDumpsATable) {
 }
 
 TEST_F(AuthorTableCommand, FailuresGoToStderrWithANonZeroStatus) {
-    WriteAll(folder.path() / "bad.csv", std::string("id,notes,levelName,titleName,isShow\n1,a,b,c,1\n"));
-    const auto out = folder.path() / "Levels_table";
+    WriteAll(folder.Path() / "bad.csv", std::string("id,notes,levelName,titleName,isShow\n1,a,b,c,1\n"));
+    const auto out = folder.Path() / "Levels_table";
     const CommandRun build =
-        Author("table build " + Quoted(folder.path() / "bad.csv") + " " + Quoted(out) + " --record Levels_table", err);
+        Author("table build " + Quoted(folder.Path() / "bad.csv") + " " + Quoted(out) + " --record Levels_table", err);
     EXPECT_NE(build.status, 0);
     EXPECT_NE(build.output.find("bad.csv:2:4: titleName: \"c\" is not a 32-bit integer"), std::string::npos)
         << build.output;

@@ -221,13 +221,13 @@ TEST(TableBuilder, DuplicateKeysAreKeptWithAWarning) {
 class TableBuildFile : public ::testing::Test {
 protected:
     TempFolder folder;
-    std::filesystem::path csv = folder.path() / "Levels_table.csv";
-    std::filesystem::path out = folder.path() / "ExcelData" / "Levels_table";
+    std::filesystem::path csv = folder.Path() / "Levels_table.csv";
+    std::filesystem::path out = folder.Path() / "ExcelData" / "Levels_table";
 
     std::vector<std::string> FolderContents() const {
         std::vector<std::string> names;
-        for (auto& e : std::filesystem::recursive_directory_iterator(folder.path()))
-            names.push_back(std::filesystem::relative(e.path(), folder.path()).string());
+        for (auto& e : std::filesystem::recursive_directory_iterator(folder.Path()))
+            names.push_back(std::filesystem::relative(e.path(), folder.Path()).string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -259,8 +259,8 @@ TEST_F(TableBuildFile, RefusedSourceWritesNothing) {
 }
 
 TEST_F(TableBuildFile, UnreadableSourceIsAnError) {
-    EXPECT_THROW(TableBuilder::BuildFile(folder.path() / "missing.csv", out, Levels()), TableError);
-    EXPECT_THROW(TableBuilder::BuildFile(folder.path(), out, Levels()), TableError);
+    EXPECT_THROW(TableBuilder::BuildFile(folder.Path() / "missing.csv", out, Levels()), TableError);
+    EXPECT_THROW(TableBuilder::BuildFile(folder.Path(), out, Levels()), TableError);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 

@@ -1,9 +1,6 @@
 // Byte-building helpers and a throwaway content root for the table tests.
 #pragma once
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "platform/Resources.h"
+#include "support/TempFolder.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -75,40 +73,18 @@ inline void WriteAll(const std::filesystem::path& p, const Bytes& bytes) {
     WriteAll(p, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-// A fresh folder, removed again at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> n{0};
-        m_path = std::filesystem::temp_directory_path() /
-                 ("hopbeat-tables-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 // Points the resource root at a temporary folder for the life of the object.
 class TempContentRoot {
 public:
-    TempContentRoot() : m_previous(Resources::ContentRoot()) { Resources::SetContentRoot(m_folder.path()); }
+    TempContentRoot() : m_previous(Resources::ContentRoot()) { Resources::SetContentRoot(m_folder.Path()); }
     ~TempContentRoot() { Resources::SetContentRoot(m_previous); }
     TempContentRoot(const TempContentRoot&) = delete;
     TempContentRoot& operator=(const TempContentRoot&) = delete;
 
     void WriteTable(const std::string& name, const Bytes& bytes) const {
-        WriteAll(m_folder.path() / "ExcelData" / name, bytes);
+        WriteAll(m_folder.Path() / "ExcelData" / name, bytes);
     }
-    void RemoveTable(const std::string& name) const { std::filesystem::remove(m_folder.path() / "ExcelData" / name); }
+    void RemoveTable(const std::string& name) const { std::filesystem::remove(m_folder.Path() / "ExcelData" / name); }
 
 private:
     std::filesystem::path m_previous;

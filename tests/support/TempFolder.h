@@ -13,7 +13,7 @@
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hopbeat-prefs-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "hopbeat-tmp-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         m_path = pattern;
     }
