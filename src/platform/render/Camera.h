@@ -21,11 +21,10 @@ public:
     float farClipPlane = 1000;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
     DepthTextureMode depthTextureMode = DepthTextureMode::None;
-    // The level's main camera; the first active one marked main wins.
+    // Kept from the scene files; nothing chooses a camera by it.
     bool isMain = true;
     int depth = 0;  // cameras draw in order of depth
 
-    static Camera* main();
     // Width / height of the view (the window's, or 16:9 without one).
     float aspect() const;
     Mat4 viewMatrix() const;

@@ -14,14 +14,6 @@ HB_REGISTER_COMPONENT(MeshRenderer, Component, HB_FIELD(MeshRenderer, mesh), HB_
                       HB_FIELD(MeshRenderer, reflectionProbeUsage))
 HB_REGISTER_COMPONENT(Light, Component, HB_FIELD(Light, color), HB_FIELD(Light, intensity), HB_FIELD(Light, ambient))
 
-Camera* Camera::main() {
-    World* w = World::Current();
-    if (!w) return nullptr;
-    for (Camera* c : w->FindObjectsOfType<Camera>())
-        if (c->isMain && c->enabled()) return c;
-    return nullptr;
-}
-
 float Camera::aspect() const {
     Vec2 s = gameObject().world().input().windowSize();
     return s.y > 0 ? s.x / s.y : 16.0f / 9.0f;
