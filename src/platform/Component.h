@@ -51,8 +51,6 @@ public:
     // Physics step: a collider of this object began/ended overlapping `other`.
     virtual void OnTriggerEnter(BoxCollider& /*other*/) {}
     virtual void OnTriggerExit(BoxCollider& /*other*/) {}
-    // UI pointer events on this object (see platform/ui/UIEvents.h).
-    virtual bool WantsPointerEvents() const { return false; }
 
 private:
     friend class GameObject;
