@@ -66,10 +66,3 @@ private:
     std::shared_ptr<Lifeline> m_life;
     T* m_ptr = nullptr;
 };
-
-// An object that is absent, destroyed, or marked for destruction counts as gone
-// for game checks that mirror "if absent or destroyed".
-template <class T>
-bool IsAlive(const Ref<T>& r) {
-    return r.Get() != nullptr;
-}
