@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/UIEventSystem.h"
