@@ -59,10 +59,7 @@ inline Bytes ReadAll(const std::filesystem::path& p) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::string ReadText(const std::filesystem::path& p) {
-    Bytes b = ReadAll(p);
-    return std::string(b.begin(), b.end());
-}
+inline std::string ReadText(const std::filesystem::path& p) { return TempFolder::ReadText(p); }
 
 inline void WriteAll(const std::filesystem::path& p, std::string_view bytes) {
     std::filesystem::create_directories(p.parent_path());
