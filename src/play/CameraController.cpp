@@ -17,18 +17,11 @@ HB_REGISTER_COMPONENT(CameraController, Component, HB_FIELD(CameraController, m_
                       HB_FIELD(CameraController, m_maxFieldOfView), HB_FIELD(CameraController, m_lookY),
                       HB_FIELD(CameraController, m_clampY))
 
-namespace {
-BaseRole* CurrentRole() {
-    GameController* gc = GameController::Instance.Get();
-    return gc && gc->m_playerController ? gc->m_playerController->m_currentRole.Get() : nullptr;
-}
-}  // namespace
-
 void CameraController::OnInit() {
     if (!m_camera) return;
     GameObject& cam = m_camera->transform();
     cam.SetPosition(m_startPos);
-    BaseRole* role = CurrentRole();
+    BaseRole* role = GameController::CurrentRole();
     float roleY = role ? role->transform().position().y : 0.0f;
     cam.SetRotation(Quat::Euler(m_startEuler));
     m_camera->fieldOfView = m_startFieldOfView;
@@ -42,7 +35,7 @@ void CameraController::OnUpdate(float deltaTime) {
     float speed = gc && gc->m_playerController ? gc->m_playerController->m_speed : 0.0f;
     GameObject& cam = m_camera->transform();
     cam.Translate({0, 0, speed * deltaTime});
-    BaseRole* role = CurrentRole();
+    BaseRole* role = GameController::CurrentRole();
     if (!role) return;
     float roleY = role->transform().position().y;
     if (m_makeType == MakeType::FieldOfView) {

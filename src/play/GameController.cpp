@@ -118,6 +118,11 @@ void GameController::Restart() {
     OnInit();
 }
 
+BaseRole* GameController::CurrentRole() {
+    GameController* gc = Instance.Get();
+    return gc && gc->m_playerController ? gc->m_playerController->m_currentRole.Get() : nullptr;
+}
+
 void GameController::Update() {
     if (m_state != State::Run || !m_sceneReady) return;
     m_inputController->OnUpdate(Time::deltaTime());

@@ -19,6 +19,7 @@ class CameraController;
 class PlayerController;
 class InputController;
 class MusicController;
+class BaseRole;
 
 class GameController : public Component {
     HB_COMPONENT(GameController)
@@ -30,6 +31,8 @@ public:
     // The controller of the level being played. Reads empty once that
     // controller is destroyed (its scene replaced), so it never dangles.
     static Ref<GameController> Instance;
+    // The running level's role, or null while no level or player is up.
+    static BaseRole* CurrentRole();
 
     Ref<MapController> m_mapController;
     Ref<CameraController> m_cameraController;

@@ -3,7 +3,6 @@
 #include "platform/World.h"
 #include "play/BaseRole.h"
 #include "play/GameController.h"
-#include "play/PlayerController.h"
 
 HB_REGISTER_COMPONENT(InputController, Component, HB_FIELD(InputController, m_jumpHeight),
                       HB_FIELD(InputController, m_jumpDistance), HB_FIELD(InputController, m_jumpMaxCount))
@@ -11,8 +10,7 @@ HB_REGISTER_COMPONENT(InputController, Component, HB_FIELD(InputController, m_ju
 void InputController::OnInit() { m_isListen = false; }
 
 void InputController::OnUpdate(float) {
-    GameController* gc = GameController::Instance.Get();
-    BaseRole* role = gc && gc->m_playerController ? gc->m_playerController->m_currentRole.Get() : nullptr;
+    BaseRole* role = GameController::CurrentRole();
     if (!role) return;
     if (role->m_state == BaseRole::State::Move && role->IsGround()) m_jumpCount = 0;
     if (role->m_state == BaseRole::State::PathToMove) return;

@@ -8,7 +8,6 @@
 #include "play/AuthoringView.h"
 #include "play/BaseRole.h"
 #include "play/GameController.h"
-#include "play/PlayerController.h"
 
 namespace {
 // The arc's height above its start at `s` along the forward axis.
@@ -38,8 +37,7 @@ void TriggerBoxJump::Read(const Record& info) {
 }
 
 void TriggerBoxJump::OnTriggerEnterForRole(BoxCollider&) {
-    GameController* gc = GameController::Instance.Get();
-    BaseRole* role = gc && gc->m_playerController ? gc->m_playerController->m_currentRole.Get() : nullptr;
+    BaseRole* role = GameController::CurrentRole();
     if (!role) return;
     if (!m_data.jumpData) {
         Log::Warning("TriggerBoxJump " + name() + ": no jumpData in its settings, the role is not launched");

@@ -6,7 +6,6 @@
 #include "play/AuthoringView.h"
 #include "play/BaseRole.h"
 #include "play/GameController.h"
-#include "play/PlayerController.h"
 
 HB_REGISTER_COMPONENT(TriggerBoxPathToMoveByRole, BaseTriggerBox, HB_FIELD(TriggerBoxPathToMoveByRole, m_data))
 
@@ -59,8 +58,7 @@ void TriggerBoxPathToMoveByRole::CachePath(const GameObject& owner, PathToMoveDa
 
 void TriggerBoxPathToMoveByRole::HandPathToRole(const GameObject& owner, const std::optional<PathToMoveData>& path,
                                                 const std::string& who) {
-    GameController* gc = GameController::Instance.Get();
-    BaseRole* role = gc && gc->m_playerController ? gc->m_playerController->m_currentRole.Get() : nullptr;
+    BaseRole* role = GameController::CurrentRole();
     if (!role) return;
     RolePathToMoveData data;
     if (path && path->bezierPositions && !path->bezierPositions->empty())

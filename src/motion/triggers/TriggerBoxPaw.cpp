@@ -5,7 +5,6 @@
 #include "platform/render/DebugDraw.h"
 #include "play/BaseRole.h"
 #include "play/GameController.h"
-#include "play/PlayerController.h"
 
 HB_REGISTER_COMPONENT(TriggerBoxPaw, BaseTriggerBox, HB_FIELD(TriggerBoxPaw, m_data), HB_FIELD(TriggerBoxPaw, m_paw),
                       HB_FIELD(TriggerBoxPaw, m_animator), HB_FIELD(TriggerBoxPaw, m_pawY),
@@ -73,8 +72,7 @@ void TriggerBoxPaw::OnInit() {
 
 void TriggerBoxPaw::OnUpdate(float) {
     if (!m_move || !m_paw) return;
-    GameController* gc = GameController::Instance.Get();
-    BaseRole* role = gc && gc->m_playerController ? gc->m_playerController->m_currentRole.Get() : nullptr;
+    BaseRole* role = GameController::CurrentRole();
     if (!role) return;
     const float zr = role->transform().position().z;
     const float ze = WorldZ(m_data.endPos);
