@@ -214,6 +214,8 @@ void World::PhaseRoutines() {
     // exactly N frames' worth of seconds ends on that frame.
     constexpr double kSlack = 1e-9;
     std::vector<Routine::Handle> due;
+    due.swap(m_dueRoutines);
+    due.clear();
     for (auto& e : m_routines) {
         auto& p = e.handle.promise();
         bool ready = p.nextFrame ? m_time.frameCount > static_cast<long long>(p.wakeTime)
@@ -235,6 +237,7 @@ void World::PhaseRoutines() {
             if (err) std::rethrow_exception(err);
         }
     }
+    due.swap(m_dueRoutines);
 }
 
 void World::Step(double unscaledDt) {

@@ -145,6 +145,7 @@ private:
         Routine::Handle handle;
     };
     std::vector<RoutineEntry> m_routines;
+    std::vector<Routine::Handle> m_dueRoutines;  // reused by PhaseRoutines, like m_stepSnapshot
 
     std::unique_ptr<SceneManager> m_scenes;
     std::unique_ptr<Physics> m_physics;
