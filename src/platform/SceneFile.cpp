@@ -630,8 +630,6 @@ std::vector<GameObject*> BuildScene(World& world, const json& doc, const std::st
     return roots;
 }
 
-bool TemplateExists(const std::string& resourcePath) { return Resources::Exists(resourcePath, ".json"); }
-
 GameObject* InstantiateTemplate(World& world, const std::string& resourcePath, GameObject* parent) {
     GameObject* g = nullptr;
     try {

@@ -38,7 +38,6 @@ std::vector<GameObject*> BuildScene(World& world, const nlohmann::json& doc, con
 // file UI/SelectUI.json in the content root), copied under `parent`.
 // Returns null (with an error line naming the file and the fault) on failure.
 GameObject* InstantiateTemplate(World& world, const std::string& resourcePath, GameObject* parent = nullptr);
-bool TemplateExists(const std::string& resourcePath);
 
 // A copy of a live object tree; references inside the tree point at the
 // copies, references outside it stay as they were.
