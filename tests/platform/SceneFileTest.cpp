@@ -10,6 +10,7 @@
 #include "platform/SceneFile.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
+#include "support/TempFolder.h"
 
 namespace {
 // The parse runs on a worker thread: step frames until it has been activated.
@@ -51,13 +52,13 @@ HB_REGISTER_COMPONENT(Probe, Component, HB_FIELD(Probe, count), HB_FIELD(Probe, 
 class SceneFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("hb_scene_" + std::to_string(::getpid()));
+        root = folder.Path();
         std::filesystem::create_directories(root / "Scenes");
         std::filesystem::create_directories(root / "T");
         Resources::SetContentRoot(root);
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
+    TempFolder folder;
     std::filesystem::path root;
 };
 }  // namespace
