@@ -12,6 +12,8 @@ public:
 
     // Data modules, then view modules, then states.
     void StarUp();
+    // No message is registered at start.
+    void RegisterAllMessage() {}
     void RegisterAllDataModules();
     void RegisterAllViewModules();
     void RegisterAllStates();
