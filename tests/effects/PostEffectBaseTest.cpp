@@ -1,7 +1,6 @@
 // Materials from shaders, what an effect does without one, and the effects
 // as scene components.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -10,6 +9,7 @@
 #include "effects/DepthOfFiled.h"
 #include "effects/GaussianBlur.h"
 #include "platform/SceneFile.h"
+#include "support/TempFolder.h"
 
 namespace {
 struct EffectKind {
@@ -207,7 +207,8 @@ TEST_F(EffectsTest, ASceneFileSetsUpACamerasEffectsInComponentOrder) {
 }
 
 TEST_F(EffectsTest, AShaderFileThatIsFixedIsPickedUp) {
-    auto root = std::filesystem::temp_directory_path() / ("hb_effects_" + std::to_string(::getpid()));
+    TempFolder folder;
+    const std::filesystem::path& root = folder.Path();
     std::filesystem::create_directories(root / "Shaders");
     Resources::SetContentRoot(root);
     std::ofstream(root / "Shaders" / "Mine.glsl") << "#version 330 core\n#vertex\nvoid main() {}\n";
@@ -225,5 +226,4 @@ TEST_F(EffectsTest, AShaderFileThatIsFixedIsPickedUp) {
     blur.OnRenderImage(*source, *destination);
     EXPECT_NE(blur._Material(), nullptr);
     EXPECT_EQ(destination->writes(), 1);
-    std::filesystem::remove_all(root);
 }
