@@ -227,7 +227,7 @@ std::optional<SongAnalysis> AnalyseSamples(const std::vector<float>& mono, unsig
     // Each beat follows the tracked beats near it (a live song drifts); beats
     // outside the tracked range, such as those before the tracker locked,
     // follow the grid.
-    long firstIndex = static_cast<long>(std::ceil(-fit.origin / fit.period - 1e-9));
+    long firstIndex = static_cast<long>(std::ceil(-fit.origin / fit.period - 1e-9)) - 1;
     long lastIndex = static_cast<long>(std::floor((out.duration - fit.origin) / fit.period - 1e-9));
     // Beats belong to where the music sounds, not to a silent lead-in or tail.
     const double floor = peak * 0.01;
@@ -243,6 +243,8 @@ std::optional<SongAnalysis> AnalyseSamples(const std::vector<float>& mono, unsig
         for (std::size_t j = lo; j < kept.size() && kept[j].first <= n + 16; ++j) near.push_back(kept[j].second);
         double correction = near.size() >= 4 ? Median(near) : 0.0;
         double t = fit.origin + static_cast<double>(n) * fit.period + correction;
+        // A beat on the very first sample may be estimated a hair early.
+        if (t < 0.0 && t > -fit.period / 8) t = 0.0;
         if (t >= std::max(0.0, soundFrom) && t < std::min(out.duration, soundTo)) out.beats.push_back(t);
     }
 
