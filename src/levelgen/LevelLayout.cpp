@@ -168,7 +168,7 @@ private:
             case Move::Kind::Up: {
                 const double t = Tap(m.beat);
                 if (!(m.dy > 0 && m.dy <= 1.5)) Fail("up on beat " + Num(m.beat) + ": dy must be 0-1.5");
-                Claim(m, t, t + 2.0);
+                Claim(m, t, t + ArcReach(-m.dy));
                 CloseGround(t + 2.0);
                 OpenGround(t + 2.0, m_y + m.dy);
                 break;
@@ -183,7 +183,8 @@ private:
             }
             case Move::Kind::Drop: {
                 if (!(m.dy > 0 && m.dy <= 4)) Fail("drop on beat " + Num(m.beat) + ": dy must be 0-4");
-                Claim(m, z, z + 1);
+                // Walking off the edge, the role sinks at gravity's pace, not along an arc.
+                Claim(m, z, z + 1 + m_layout.speed * m.dy / 9.81);
                 CloseGround(z);
                 OpenGround(z, m_y - m.dy);
                 break;
