@@ -1,0 +1,111 @@
+// hopbeat-levelbuild PLAN.json [--content DIR] [--check]
+// Lays a level out from its plan and writes Scenes/<scene>.json and
+// Replays/<scene>.json under the content folder. --check writes nothing and
+// fails when the committed files differ from what the plan builds.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "levelgen/LevelLayout.h"
+#include "levelgen/LevelScene.h"
+
+namespace {
+
+// One element a line: small diffs when a plan changes.
+std::string Lines(const nlohmann::ordered_json& scene) {
+    std::ostringstream out;
+    out << "{\"objects\": [\n";
+    const auto& objects = scene["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const auto& o = objects[i];
+        const bool map = o.value("name", "") == "Map";
+        const bool scenery = o.value("name", "") == "Scenery";
+        if (map) {
+            nlohmann::ordered_json head = o;
+            head["children"] = nlohmann::ordered_json::array();
+            out << "  {\"name\": \"Map\", \"id\": \"map\", \"components\": " << o["components"].dump()
+                << ", \"children\": [\n    " << o["children"][0].dump() << ",\n    {\"name\": \"Elements\", \"children\": [\n";
+            const auto& els = o["children"][1]["children"];
+            for (std::size_t k = 0; k < els.size(); ++k)
+                out << "      " << els[k].dump() << (k + 1 < els.size() ? ",\n" : "\n");
+            out << "    ]}\n  ]}";
+        } else if (scenery) {
+            out << "  {\"name\": \"Scenery\", \"children\": [\n";
+            const auto& els = o["children"];
+            for (std::size_t k = 0; k < els.size(); ++k)
+                out << "    " << els[k].dump() << (k + 1 < els.size() ? ",\n" : "\n");
+            out << "  ]}";
+        } else {
+            out << "  " << o.dump();
+        }
+        out << (i + 1 < objects.size() ? ",\n" : "\n");
+    }
+    out << "]}\n";
+    return out.str();
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool WriteAll(const std::filesystem::path& p, const std::string& text) {
+    const auto tmp = p.string() + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, p, ec);
+    return !ec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Builds a level scene and its winning replay from a plan on the song's beat grid"};
+    std::vector<std::string> plans;
+    std::string content = "content";
+    bool check = false;
+    app.add_option("plans", plans, "Plan files")->required()->check(CLI::ExistingFile);
+    app.add_option("--content", content, "Content folder (scenes, replays, music recipes)");
+    app.add_flag("--check", check, "Write nothing; fail if a committed file differs from its plan");
+    CLI11_PARSE(app, argc, argv);
+
+    int status = 0;
+    for (const std::string& plan : plans) {
+        try {
+            const levelgen::LevelSpec spec = levelgen::ReadSpec(plan, content);
+            const levelgen::Layout layout = levelgen::LayOut(spec.plan);
+            const std::string scene = Lines(levelgen::WriteScene(spec, layout));
+            const std::string replay = levelgen::WriteReplay(spec, layout).dump(1) + "\n";
+            const std::filesystem::path scenePath = std::filesystem::path(content) / "Scenes" / (spec.scene + ".json");
+            const std::filesystem::path replayPath = std::filesystem::path(content) / "Replays" / (spec.scene + ".json");
+            if (check) {
+                for (const auto& [path, text] : {std::pair{scenePath, scene}, std::pair{replayPath, replay}})
+                    if (ReadAll(path) != text) {
+                        std::cerr << path.string() << " differs from what " << plan << " builds\n";
+                        status = 1;
+                    }
+                continue;
+            }
+            if (!WriteAll(scenePath, scene) || !WriteAll(replayPath, replay)) {
+                std::cerr << plan << ": cannot write " << scenePath.string() << " or " << replayPath.string() << "\n";
+                status = 1;
+                continue;
+            }
+            std::cout << spec.scene << ": " << layout.tapFrames.size() << " taps, " << layout.pieces.size()
+                      << " pieces, goal at z " << layout.winZ << " (" << layout.winZ / layout.speed << " s), speed "
+                      << layout.speed << "\n";
+        } catch (const levelgen::LayoutError& e) {
+            std::cerr << plan << ": " << e.message << "\n";
+            status = 1;
+        }
+    }
+    return status;
+}
