@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <set>
 
-#include "leveldata/BrushsManager.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "play/BaseElement.h"
+#include "play/BrushsManager.h"
 #include "play/TileDefault.h"
 #include "play/TriggerBoxWin.h"
 #include "support/TempFolder.h"

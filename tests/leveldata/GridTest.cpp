@@ -2,10 +2,10 @@
 
 #include "GridGroupFixture.h"
 #include "leveldata/Grid.h"
-#include "leveldata/GridGroup.h"
 #include "platform/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/DebugDraw.h"
+#include "play/GridGroup.h"
 #include "play/LayerMaskUtil.h"
 #include "play/TileDefault.h"
 

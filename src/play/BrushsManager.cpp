@@ -1,9 +1,5 @@
-#include "leveldata/BrushsManager.h"
+#include "play/BrushsManager.h"
 
-#include "motion/triggers/TriggerBoxMove.h"
-#include "motion/triggers/TriggerBoxPaw.h"
-#include "motion/triggers/TriggerBoxPlayAnimation.h"
-#include "motion/triggers/TriggerBoxRotation.h"
 #include "platform/SceneFile.h"
 #include "platform/World.h"
 #include "play/BaseElement.h"
@@ -13,6 +9,10 @@
 #include "play/TriggerBoxDefault.h"
 #include "play/TriggerBoxFail.h"
 #include "play/TriggerBoxWin.h"
+#include "play/triggers/TriggerBoxMove.h"
+#include "play/triggers/TriggerBoxPaw.h"
+#include "play/triggers/TriggerBoxPlayAnimation.h"
+#include "play/triggers/TriggerBoxRotation.h"
 
 namespace {
 struct Registry {
