@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/EngineServices.h"
 #include "platform/Log.h"
 
 namespace {
@@ -151,10 +152,7 @@ std::filesystem::path AccountHome() {
     return {};
 }
 
-PreferenceStore*& CurrentSlot() {
-    static PreferenceStore* current = nullptr;
-    return current;
-}
+PreferenceStore*& CurrentSlot() { return Engine::services().prefs; }
 }  // namespace
 
 PreferenceStore::PreferenceStore() = default;

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/EngineServices.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
 namespace {
-GraphicsDevice* g_current = nullptr;
 constexpr std::string_view kShaderSuffix = ".glsl";
 }  // namespace
 
 GraphicsDevice::~GraphicsDevice() {
-    if (g_current == this) g_current = nullptr;
+    if (Engine::services().graphics == this) Engine::services().graphics = nullptr;
     for (auto& [path, cached] : m_shaders)
         if (cached.shader) {
             cached.shader->Released();
@@ -21,8 +21,8 @@ GraphicsDevice::~GraphicsDevice() {
     m_pool.Clear();
 }
 
-GraphicsDevice* GraphicsDevice::Current() { return g_current; }
-void GraphicsDevice::SetCurrent(GraphicsDevice* device) { g_current = device; }
+GraphicsDevice* GraphicsDevice::Current() { return Engine::services().graphics; }
+void GraphicsDevice::SetCurrent(GraphicsDevice* device) { Engine::services().graphics = device; }
 
 RenderImage* GraphicsDevice::GetTemporary(const RenderImageDesc& desc) {
     RenderImageDesc d = desc;
