@@ -1,79 +1,99 @@
 #include "play/BrushsManager.h"
 
+#include <climits>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/Log.h"
+#include "platform/Reflection.h"
+#include "platform/Resources.h"
 #include "platform/SceneFile.h"
 #include "platform/World.h"
 #include "play/BaseElement.h"
-#include "play/EnemyDefault.h"
-#include "play/MidgroundDefault.h"
-#include "play/TileDefault.h"
-#include "play/TriggerBoxDefault.h"
-#include "play/TriggerBoxFail.h"
-#include "play/TriggerBoxWin.h"
-#include "play/triggers/TriggerBoxMove.h"
-#include "play/triggers/TriggerBoxPaw.h"
-#include "play/triggers/TriggerBoxPlayAnimation.h"
-#include "play/triggers/TriggerBoxRotation.h"
+
+BrushsManager::BrushMap* BrushsManager::BrushTable::ForType(TileObjectType tileType) {
+    switch (tileType) {
+        case TileObjectType::Tile:
+            return &m_tileBrushs;
+        case TileObjectType::Enemy:
+            return &m_enemyBrushs;
+        case TileObjectType::Midground:
+            return &m_midgroundBrushs;
+        case TileObjectType::Trigger:
+            return &m_triggerBoxBrushs;
+    }
+    return nullptr;
+}
+
+BrushsManager::BrushTable BrushsManager::ReadTable(std::string_view text, const std::string& file) {
+    using json = nlohmann::json;
+    BrushTable table;
+    const std::string head = "brush table \"" + file + "\"";
+    json document = json::parse(text, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        Log::Error(head + " is not a JSON object of brush lists: no brush can be placed");
+        return table;
+    }
+    const TypeDesc& element = BaseElement::Reflect();
+    for (auto& [kindName, rows] : document.items()) {
+        const std::optional<std::int32_t> kind = TypeOf<TileObjectType>().EnumValue(kindName);
+        BrushMap* map = kind ? table.ForType(static_cast<TileObjectType>(*kind)) : nullptr;
+        if (!map || !rows.is_array()) {
+            Log::Error(head + ": \"" + kindName +
+                       "\" is not a list under an element kind (Tile, Enemy, Midground, Trigger)");
+            continue;
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const json& row = rows[i];
+            const std::string at = head + ", " + kindName + "[" + std::to_string(i) + "]: ";
+            if (!row.is_object() || !row.contains("id") || !row["id"].is_number_integer() ||
+                !row.contains("template") || !row["template"].is_string() || !row.contains("class") ||
+                !row["class"].is_string()) {
+                Log::Error(at + "a brush needs an integer \"id\", a \"template\" path and a \"class\" name");
+                continue;
+            }
+            const std::int64_t id = row["id"].get<std::int64_t>();
+            const std::string className = row["class"].get<std::string>();
+            const TypeDesc* typeClass = ComponentRegistry::Find(className);
+            if (id < INT32_MIN || id > INT32_MAX) {
+                Log::Error(at + "id " + std::to_string(id) + " is outside the 32-bit range");
+            } else if (!typeClass || !typeClass->IsA(element) || !typeClass->create) {
+                Log::Error(at + "\"" + className + "\" is no element class");
+            } else if (!map->emplace(
+                               static_cast<std::int32_t>(id),
+                               BrushData(static_cast<std::int32_t>(id), row["template"].get<std::string>(), typeClass))
+                            .second) {
+                Log::Error(at + "id " + std::to_string(id) + " is taken in " + kindName + "; this row is left out");
+            }
+        }
+    }
+    return table;
+}
 
 namespace {
-struct Registry {
-    BrushsManager::BrushMap m_tileBrushs;
-    BrushsManager::BrushMap m_enemyBrushs;
-    BrushsManager::BrushMap m_midgroundBrushs;
-    BrushsManager::BrushMap m_triggerBoxBrushs;
+constexpr std::string_view kTablePath = "Brush/Brushs";
 
-    Registry() {
-        auto add = [](BrushsManager::BrushMap& map, std::int32_t id, const char* path, const TypeDesc& type) {
-            map.emplace(id, BrushData(id, path, &type));
-        };
-        const TypeDesc& tile = TileDefault::Reflect();
-        add(m_tileBrushs, 1, "Brush/Tile/TileTop", tile);
-        add(m_tileBrushs, 2, "Brush/Tile/TileLeft", tile);
-        add(m_tileBrushs, 3, "Brush/Tile/TileBottom", tile);
-        add(m_tileBrushs, 4, "Brush/Tile/TileRight", tile);
-        add(m_tileBrushs, 5, "Brush/Tile/TileTopNoMesh", tile);
-        add(m_tileBrushs, 6, "Brush/Tile/TileLeftNoMesh", tile);
-        add(m_tileBrushs, 7, "Brush/Tile/TileBottomNoMesh", tile);
-        add(m_tileBrushs, 8, "Brush/Tile/TileRightNoMesh", tile);
-        add(m_tileBrushs, 9, "Brush/Tile/TileTopNoCollider", tile);
-        add(m_tileBrushs, 10, "Brush/Tile/TileLeftNoCollider", tile);
-        add(m_tileBrushs, 11, "Brush/Tile/TileBottomNoCollider", tile);
-        add(m_tileBrushs, 12, "Brush/Tile/TileRightNoCollider", tile);
-        add(m_tileBrushs, 13, "Brush/Tile/TileTop_beveled01", tile);
-        add(m_tileBrushs, 14, "Brush/Tile/TileTopNoEnemy", tile);
-
-        add(m_enemyBrushs, 1, "Brush/Enemy/EnemyDefault", EnemyDefault::Reflect());
-        add(m_enemyBrushs, 2, "Brush/Enemy/EnemyTile", EnemyDefault::Reflect());
-
-        add(m_midgroundBrushs, 1, "Brush/Midground/MidgroundDefault", MidgroundDefault::Reflect());
-
-        add(m_triggerBoxBrushs, 1, "Brush/TriggerBox/TriggerBoxDefault", TriggerBoxDefault::Reflect());
-        add(m_triggerBoxBrushs, 4, "Brush/TriggerBox/TriggerBoxPlayAnim01", TriggerBoxPlayAnimation::Reflect());
-        add(m_triggerBoxBrushs, 5, "Brush/TriggerBox/TriggerBoxMove", TriggerBoxMove::Reflect());
-        add(m_triggerBoxBrushs, 6, "Brush/TriggerBox/TriggerBoxRotation", TriggerBoxRotation::Reflect());
-        add(m_triggerBoxBrushs, 7, "Brush/TriggerBox/TriggerBoxWin", TriggerBoxWin::Reflect());
-        add(m_triggerBoxBrushs, 8, "Brush/TriggerBox/TriggerBoxFail", TriggerBoxFail::Reflect());
-        add(m_triggerBoxBrushs, 9, "Brush/TriggerBox/TriggerBoxPaw", TriggerBoxPaw::Reflect());
+// Read once per content folder, and kept: callers hold references to the maps.
+BrushsManager::BrushTable& Brushes() {
+    static std::map<std::filesystem::path, std::unique_ptr<BrushsManager::BrushTable>> byRoot;
+    std::unique_ptr<BrushsManager::BrushTable>& table = byRoot[Resources::ContentRoot()];
+    if (!table) {
+        table = std::make_unique<BrushsManager::BrushTable>();
+        const std::string file = std::string(kTablePath) + ".json";
+        if (!Resources::Exists(kTablePath, ".json"))
+            Log::Error("brush table \"" + file + "\" is missing from the content folder " +
+                       Resources::ContentRoot().string() + ": no brush can be placed");
+        else if (auto text = Resources::LoadText(kTablePath, ".json"))
+            *table = BrushsManager::ReadTable(*text, file);
     }
-};
-
-Registry& Brushes() {
-    static Registry r;
-    return r;
+    return *table;
 }
 }  // namespace
 
 const BrushsManager::BrushMap& BrushsManager::GetBrushDatasByType(TileObjectType tileType) {
-    Registry& r = Brushes();
-    switch (tileType) {
-        case TileObjectType::Tile:
-            return r.m_tileBrushs;
-        case TileObjectType::Enemy:
-            return r.m_enemyBrushs;
-        case TileObjectType::Midground:
-            return r.m_midgroundBrushs;
-        case TileObjectType::Trigger:
-            return r.m_triggerBoxBrushs;
-    }
+    if (const BrushMap* map = Brushes().ForType(tileType)) return *map;
     // Unknown kinds: always empty, and const so nobody can fill it.
     static const BrushMap none;
     return none;
