@@ -1,13 +1,13 @@
 // The engine's own services, reachable from this one place: main makes them
 // and installs them for the run, a test installs its own. A service left
 // unset has a safe stand-in, so no caller checks for a missing one: a silent
-// audio device (whose sources keep time themselves), an in-memory preference
-// store, the process's host bridge. No graphics device means image effects
-// have nothing to draw with and pass their image through.
+// audio device (whose sources keep time themselves), a graphics device that
+// makes no image and draws nothing, an in-memory preference store, the
+// process's host bridge.
 //
-// The per-service accessors (World::Current, AudioDevice::Current,
-// GraphicsDevice::Current, PreferenceStore::Current, HostBridge::Instance)
-// read these fields, and their setters write them.
+// The per-service accessors read these fields (World::Current,
+// AudioDevice::Current and ::Device, GraphicsDevice::Current and ::Device,
+// PreferenceStore::Current, HostBridge::Instance); their setters write them.
 #pragma once
 
 class AudioDevice;

@@ -21,7 +21,26 @@ GraphicsDevice::~GraphicsDevice() {
     m_pool.Clear();
 }
 
+namespace {
+class NullGraphicsDevice final : public GraphicsDevice {
+public:
+    std::shared_ptr<RenderImage> CreateRenderImage(const RenderImageDesc&) override { return nullptr; }
+
+protected:
+    std::shared_ptr<Shader> BuildShader(const std::string&, const std::string&, const ShaderSource&) override {
+        return nullptr;
+    }
+    bool Draw(const RenderImage&, RenderImage&, const Material*, int) override { return false; }
+};
+}  // namespace
+
 GraphicsDevice* GraphicsDevice::Current() { return Engine::services().graphics; }
+GraphicsDevice& GraphicsDevice::Device() {
+    // Never destroyed: effects may let go of images while the process ends.
+    static GraphicsDevice* const standIn = new NullGraphicsDevice;
+    GraphicsDevice* installed = Engine::services().graphics;
+    return installed ? *installed : *standIn;
+}
 void GraphicsDevice::SetCurrent(GraphicsDevice* device) { Engine::services().graphics = device; }
 
 RenderImage* GraphicsDevice::GetTemporary(const RenderImageDesc& desc) {
