@@ -5,13 +5,25 @@
 #include <string>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "levelgen/SongAnalysis.h"
+#include "levelgen/SongLevel.h"
 #include "main/author/AuthorError.h"
+#include "platform/AtomicFile.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 struct SongOptions {
     std::string song;
     bool beats = false;
+    std::string difficulty = "normal";
+    unsigned seed = 1;
+    std::string out;
+    std::string content = "content";
 };
 
 // A bar on stderr that redraws in place, only when it is a terminal.
@@ -21,6 +33,64 @@ void ShowProgress(double fraction) {
     std::fprintf(stderr, "\r  analysing [%-30.*s] %3d%%", filled, "==============================",
                  static_cast<int>(fraction * 100.0 + 0.5));
     if (fraction >= 1.0) std::fprintf(stderr, "\n");
+}
+std::optional<SongAnalysis> Analyse(const std::string& song) {
+    SongAnalysisOptions options;
+    options.progress = ShowProgress;
+    std::string error;
+    auto a = AnalyseSong(song, error, options);
+    if (!a) throw AuthorError(error);
+    return a;
+}
+
+void Write(const fs::path& file, const std::string& text) {
+    if (auto error = AtomicFile::Write(file, text)) throw AuthorError(file.string() + ": " + *error);
+}
+
+// Lays a level out on the song, keeps the song beside the level's other music
+// and writes the scene and the replay that wins it.
+void Generate(const SongOptions& o) {
+    auto difficulty = levelgen::ParseDifficulty(o.difficulty);
+    if (!difficulty) throw AuthorError("--difficulty must be easy, normal or hard, not \"" + o.difficulty + "\"");
+    fs::path out = o.out.empty() ? fs::path("Scenes") / fs::path(o.song).stem() : fs::path(o.out);
+    if (out.has_extension()) out.replace_extension();
+    const std::string name = out.filename().string();
+    if (name.empty() || out.parent_path() != "Scenes")
+        throw AuthorError("--out must name a scene as Scenes/NAME, not \"" + o.out + "\"");
+    const fs::path content = o.content;
+    if (!fs::is_directory(content / "Scenes")) throw AuthorError(o.content + ": no Scenes folder; pass --content DIR");
+
+    auto analysis = Analyse(o.song);
+    levelgen::SongLevelOptions options;
+    options.difficulty = *difficulty;
+    options.seed = o.seed;
+    options.scene = name;
+    std::string ext = fs::path(o.song).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    options.music = "Music/" + name + ext;
+    levelgen::SongLevel level;
+    try {
+        level = levelgen::GenerateSongLevel(*analysis, options);
+    } catch (const levelgen::LayoutError& e) {
+        throw AuthorError(o.song + ": " + e.message);
+    }
+    if (level.worstTapOffset > options.maxTapOffset)
+        throw AuthorError(o.song + ": a required tap would sit " + std::to_string(level.worstTapOffset * 1000) +
+                          " ms off the beat");
+
+    std::error_code ec;
+    fs::path clip = content / options.music;
+    fs::create_directories(clip.parent_path(), ec);
+    if (!fs::exists(clip) || !fs::equivalent(clip, o.song, ec)) {
+        fs::copy_file(o.song, clip, fs::copy_options::overwrite_existing, ec);
+        if (ec) throw AuthorError(clip.string() + ": " + ec.message());
+    }
+    Write(content / "Scenes" / (name + ".json"), levelgen::WriteScene(level.spec, level.layout).dump(1) + "\n");
+    fs::create_directories(content / "Replays", ec);
+    Write(content / "Replays" / (name + ".json"), levelgen::WriteReplay(level.spec, level.layout).dump(2) + "\n");
+    std::printf("%s: %.2f bpm, %s, seed %u: %zu taps over %.0f s, every tap within %.1f ms of the song's beat\n",
+                (content / "Scenes" / (name + ".json")).c_str(), analysis->bpm, levelgen::DifficultyName(*difficulty),
+                o.seed, level.tapTimes.size(), level.layout.winFrame / 60.0, level.worstTapOffset * 1000);
 }
 }  // namespace
 
@@ -32,11 +102,7 @@ void AddSongCommands(CLI::App& app) {
     analyse->add_option("SONG", opts->song, "A WAV, OGG, FLAC or MP3 file")->required();
     analyse->add_flag("--beats", opts->beats, "List every beat with its accent and loudness");
     analyse->callback([opts] {
-        SongAnalysisOptions options;
-        options.progress = ShowProgress;
-        std::string error;
-        auto a = AnalyseSong(opts->song, error, options);
-        if (!a) throw AuthorError(error);
+        auto a = Analyse(opts->song);
         std::printf("%s: %.2f bpm, %zu beats over %.2f s, first beat at %.3f s, beat jitter %.1f ms, %zu onsets\n",
                     opts->song.c_str(), a->bpm, a->beats.size(), a->duration, a->beats.front(),
                     a->beatJitter * 1000.0, a->onsets.size());
@@ -45,4 +111,14 @@ void AddSongCommands(CLI::App& app) {
                 std::printf("%5zu %9.4f  accent %.2f  energy %.2f\n", i, a->beats[i], a->beatAccent[i],
                             a->beatEnergy[i]);
     });
+
+    // Beside the other level commands.
+    CLI::App* level = app.get_subcommand("level");
+    CLI::App* generate = level->add_subcommand("generate", "Make a level from a song, with the replay that wins it");
+    generate->add_option("SONG", opts->song, "A WAV, OGG, FLAC or MP3 file")->required();
+    generate->add_option("--difficulty", opts->difficulty, "easy, normal or hard")->capture_default_str();
+    generate->add_option("--seed", opts->seed, "Same song and seed, same level")->capture_default_str();
+    generate->add_option("--out", opts->out, "Scene to write, Scenes/NAME (default: the song's name)");
+    generate->add_option("--content", opts->content, "Content folder")->capture_default_str();
+    generate->callback([opts] { Generate(*opts); });
 }
