@@ -17,7 +17,7 @@ set(HB_CONTENT_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/hopbeat)
 # The installed game finds its content relative to itself, so an installed
 # tree works from any prefix and can be moved as a whole.
 file(RELATIVE_PATH hb_content_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/hopbeat)
-target_compile_definitions(hopbeat PRIVATE HOPBEAT_INSTALLED_CONTENT="${hb_content_from_bin}")
+target_compile_definitions(hopbeat PRIVATE HOPBEAT_INSTALLED_CONTENT="${hb_content_from_bin}" HOPBEAT_APP_ID="${HB_APP_ID}")
 
 # The icon is drawn by the build at the sizes desktop themes look up.
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)

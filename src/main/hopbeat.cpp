@@ -1,5 +1,6 @@
 // The game. With a display it opens a window; `--headless` runs the same game
 // on a fixed step with no window and no sound, printing the log.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -36,6 +37,9 @@ fs::path ExecutableDir() {
     return ec ? fs::current_path() : self.parent_path();
 }
 
+#ifndef HOPBEAT_APP_ID
+#define HOPBEAT_APP_ID "org.hopbeat.Hopbeat"
+#endif
 #ifndef HOPBEAT_INSTALLED_CONTENT
 #define HOPBEAT_INSTALLED_CONTENT "../share/hopbeat"
 #endif
@@ -176,6 +180,10 @@ int main(int argc, char** argv) {
             code = HeadlessRunner::Run(world, o);
         } else {
 #ifdef HB_WINDOW
+            // Desktops match a window to its desktop entry by this class (X11)
+            // or id (Wayland); one set by the user stays.
+            setenv("SDL_VIDEO_X11_WMCLASS", HOPBEAT_APP_ID, 0);
+            setenv("SDL_VIDEO_WAYLAND_WMCLASS", HOPBEAT_APP_ID, 0);
             WindowOptions o;
             o.frames = static_cast<int>(frames);
             o.stop = &g_stop;  // our signal handlers stand in for SDL's
