@@ -71,16 +71,21 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/${HB_APP_ID}.metainfo.xml.in
 
 install(TARGETS hopbeat hopbeat-author RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Content: the checkout's sources the game reads, then the generated files.
-# The CSV and recipe sources stay out; stale generated files that an older
-# build left in the checkout too.
+# Content: the checkout's sources, then the generated files. The tables' CSV
+# sources stay out (the game reads only the built tables), and so do stale
+# generated files that an older build left in the checkout. Music recipes go
+# along: the level tools read a level's beat grid from them.
+set(hb_stale_clips)
+foreach(recipe ${hb_music_recipes})
+  get_filename_component(name ${recipe} NAME_WE)
+  list(APPEND hb_stale_clips PATTERN "Music/${name}.wav" EXCLUDE)
+endforeach()
 install(DIRECTORY ${HB_CONTENT_SOURCE}/
         DESTINATION ${HB_CONTENT_INSTALL_DIR}
         PATTERN "README.md" EXCLUDE
         PATTERN "tables" EXCLUDE
         PATTERN "ExcelData" EXCLUDE
-        PATTERN "Music/*.json" EXCLUDE
-        PATTERN "*.wav" EXCLUDE)
+        ${hb_stale_clips})
 install(FILES ${hb_table_files} DESTINATION ${HB_CONTENT_INSTALL_DIR}/ExcelData)
 install(FILES ${hb_music_files} DESTINATION ${HB_CONTENT_INSTALL_DIR}/Music)
 

@@ -22,10 +22,10 @@ for f in bin/hopbeat bin/hopbeat-author share/hopbeat/Scenes/Start.json share/ho
   share/man/man1/hopbeat-author.1.gz; do
   [ -f "$work/installed/$f" ] || { echo "not installed: $f" >&2; fail=1; }
 done
-# A link would lead back into the checkout; build-only sources stay out.
+# A link would lead back into the checkout; the tables' sources stay out.
 links=$(find "$work/installed" -type l)
 [ -z "$links" ] || { echo "installed links: $links" >&2; fail=1; }
-strays=$(find "$work/installed/share/hopbeat" -name '*.csv' -o -path '*/Music/*.json' -o -name README.md)
+strays=$(find "$work/installed/share/hopbeat" -name '*.csv' -o -name README.md)
 [ -z "$strays" ] || { echo "build-only sources installed: $strays" >&2; fail=1; }
 [ "$fail" -eq 0 ] || exit 1
 
