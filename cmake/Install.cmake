@@ -44,21 +44,35 @@ add_custom_target(hopbeat_icons ALL DEPENDS ${hb_icon_files})
 find_program(HELP2MAN help2man REQUIRED)
 find_program(GZIP gzip REQUIRED)
 set(hb_man_files)
-foreach(page IN ITEMS "hopbeat 6 hopbeat" "hopbeat-author 1 hopbeat-author")
+foreach(page IN ITEMS "hopbeat 6" "hopbeat-author 1")
   separate_arguments(page)
   list(GET page 0 program)
   list(GET page 1 section)
   set(include ${CMAKE_SOURCE_DIR}/packaging/man/${program}.h2m)
   set(man ${CMAKE_BINARY_DIR}/man/${program}.${section})
+  set(more_includes)
+  set(commands)
+  if(program STREQUAL "hopbeat-author")
+    # Its commands, each with its options.
+    set(commands ${CMAKE_BINARY_DIR}/man/${program}-commands.h2m)
+    add_custom_command(
+      OUTPUT ${commands}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DOUTPUT=${commands}
+              -P ${CMAKE_SOURCE_DIR}/cmake/AuthorCommands.cmake
+      DEPENDS ${program} ${CMAKE_SOURCE_DIR}/cmake/AuthorCommands.cmake
+      VERBATIM)
+    set(more_includes --include=${commands})
+  endif()
   add_custom_command(
     OUTPUT ${man} ${man}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
     # Run from PATH so that the usage lines name the program, not a build path.
     COMMAND ${CMAKE_COMMAND} -E env PATH=$<TARGET_FILE_DIR:${program}>:/usr/bin:/bin
             ${HELP2MAN} --no-info --section=${section} --version-string=${PROJECT_VERSION}
-            --source=hopbeat --manual=hopbeat --include=${include} --output=${man} ${program}
+            --source=hopbeat --manual=hopbeat --include=${include} ${more_includes} --output=${man} ${program}
     COMMAND ${GZIP} -9 -n -f -k ${man}
-    DEPENDS ${program} ${include}
+    DEPENDS ${program} ${include} ${commands}
     COMMENT "Writing the man page ${program}(${section})"
     VERBATIM)
   list(APPEND hb_man_files ${man}.gz)
