@@ -1,11 +1,11 @@
 // The game. With a display it opens a window; `--headless` runs the same game
 // on a fixed step with no window and no sound, printing the log.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
