@@ -15,10 +15,11 @@
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
+#include "platform/RunRecording.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessRunner.h"
-#include "platform/headless/Replay.h"
+#include "platform/Replay.h"
 #if defined(HOPBEAT_HAS_WINDOW) && __has_include("platform/sdl/SdlRunner.h")
 #include "platform/sdl/SdlRunner.h"
 #define HB_WINDOW 1
@@ -68,14 +69,22 @@ int main(int argc, char** argv) {
     CLI::App app{"hopbeat: tap to jump, run to the beat."};
     bool headless = false, traceFrames = false;
     long long frames = -1;
-    double dt = 1.0 / 60.0;
-    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir;
+    double dt = 1.0 / 60.0, dtJitter = 0;
+    std::uint64_t seed = 1;
+    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir, recordFile;
     std::vector<std::string> prefs;
     app.add_flag("--headless", headless, "Run without a window or sound device, on a fixed step, printing the log");
-    app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-    app.add_option("--dt", dt, "Fixed time step in seconds (headless and screenshots)")->check(CLI::Range(1e-4, 1.0));
+    app.add_option("--frames", frames, "Stop after this many steps of 1/60 s")->check(CLI::NonNegativeNumber);
+    app.add_option("--dt", dt,
+                   "Render frame period in seconds (headless and screenshots); the game steps at 1/60 s whatever it is")
+        ->check(CLI::Range(1e-4, 1.0));
+    app.add_option("--dt-jitter", dtJitter, "Let each headless frame period stray by up to S seconds either way")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--seed", seed, "Seed of the --dt-jitter frame periods");
+    app.add_option("--record", recordFile, "Write this session's presses as a replay to FILE when the game quits");
     app.add_option("--content", contentDir, "Content folder (default: the shipped content)");
-    app.add_option("--prefs", prefsFile, "Preference file (default: the per-user file)");
+    app.add_option("--prefs", prefsFile,
+                   "Preference file (default: the per-user file; a replay runs on its own preferences in memory)");
     app.add_option("--pref", prefs, "KEY=VALUE stored in the preferences before start-up (repeatable)");
     app.add_option("--replay", replayFile, "Play a replay headless and exit at its end frame");
     app.add_option("--screenshot", screenshot,
@@ -103,7 +112,8 @@ int main(int argc, char** argv) {
         prefix = [&worldForTrace] {
             char buf[64];
             double t = worldForTrace ? worldForTrace->time().time : 0.0;
-            std::snprintf(buf, sizeof buf, "[%lld %.3f] ", HeadlessRunner::CurrentFrame(), t);
+            long long step = worldForTrace ? worldForTrace->stepNumber() : 0;
+            std::snprintf(buf, sizeof buf, "[%lld %.3f] ", step, t);
             return std::string(buf);
         };
     StreamLog log(headless ? stdout : stderr, prefix);
@@ -125,7 +135,15 @@ int main(int argc, char** argv) {
     }
     Resources::SetContentRoot(content);
 
-    PreferenceStore store(prefsFile.empty() ? PreferenceStore::DefaultPath() : fs::path(prefsFile));
+    // A replay is self-contained: it starts from its own preferences, in
+    // memory, and never reads or writes the player's file (unless one is
+    // named on purpose).
+    std::optional<PreferenceStore> fileStore, memoryStore;
+    if (replay && prefsFile.empty())
+        memoryStore.emplace();
+    else
+        fileStore.emplace(prefsFile.empty() ? PreferenceStore::DefaultPath() : fs::path(prefsFile));
+    PreferenceStore& store = fileStore ? *fileStore : *memoryStore;
     PreferenceStore::SetCurrent(&store);
     auto setPref = [&](const std::string& kv) {
         std::string key;
@@ -149,6 +167,15 @@ int main(int argc, char** argv) {
 
     World world;
     worldForTrace = &world;
+    // Every real-time window run keeps the last attempt at each level, beside
+    // the player's preferences; --record keeps the whole session.
+    const bool realTimeWindow = !headless && screenshot.empty();
+    std::optional<RunRecording> recording;
+    if (realTimeWindow || !recordFile.empty()) {
+        recording.emplace(world, store.Values());
+        if (realTimeWindow) recording->SetAttemptFolder(PreferenceStore::DefaultPath().parent_path() / "replays");
+        RunRecording::SetCurrent(&*recording);
+    }
     if (!world.scenes().LoadSceneNow("Start")) {
         std::fprintf(stderr, "hopbeat: the start scene could not be loaded (see the log above)\n");
         return 1;
@@ -161,6 +188,8 @@ int main(int argc, char** argv) {
         if (headless) {
             HeadlessOptions o;
             o.dt = dt;
+            o.dtJitter = dtJitter;
+            o.seed = seed;
             o.frames = frames;
             o.replay = replay ? &*replay : nullptr;
             o.stop = &g_stop;
@@ -177,6 +206,7 @@ int main(int argc, char** argv) {
                 world.scenes().SetWaitForBackgroundLoads(true);
                 if (replay) {
                     HeadlessOptions h;
+                    h.dt = dt;
                     h.replay = &*replay;
                     h.frames = frames > 1 ? frames - 1 : 0;
                     h.stop = &g_stop;
@@ -193,6 +223,18 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         Log::Error(std::string("hopbeat: stopped by an internal error: ") + e.what());
         code = 70;  // the window's own codes 2 to 5 mean other things
+    }
+    if (recording) {
+        recording->Finish();
+        if (!recordFile.empty()) {
+            std::string error;
+            if (recording->Session().Save(recordFile, &error))
+                std::fprintf(stderr, "hopbeat: the session was recorded to %s\n", recordFile.c_str());
+            else
+                std::fprintf(stderr, "hopbeat: the session could not be recorded to %s: %s\n", recordFile.c_str(),
+                             error.c_str());
+        }
+        RunRecording::SetCurrent(nullptr);
     }
     if (!store.Save()) std::fprintf(stderr, "hopbeat: progress could not be saved to %s\n", store.File().c_str());
     return code;

@@ -50,6 +50,9 @@ public:
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
 
+    // Every key with its value.
+    const std::map<std::string, int>& Values() const { return m_values; }
+
     // Writes any change not yet on disk. True when disk and memory agree.
     bool Save();
 

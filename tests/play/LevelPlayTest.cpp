@@ -8,7 +8,7 @@
 #include "app/ViewModuleManager.h"
 #include "platform/SceneManager.h"
 #include "platform/headless/HeadlessRunner.h"
-#include "platform/headless/Replay.h"
+#include "platform/Replay.h"
 #include "play/PlayTest.h"
 #include "play/PlayerController.h"
 #include "screens/LevelDataModule.h"
