@@ -17,6 +17,7 @@
 #include "platform/Resources.h"
 #include "platform/RunRecording.h"
 #include "platform/SceneManager.h"
+#include "platform/StateHash.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/Replay.h"
@@ -67,7 +68,7 @@ bool ParsePref(const std::string& kv, std::string& key, int& value) {
 
 int main(int argc, char** argv) {
     CLI::App app{"hopbeat: tap to jump, run to the beat."};
-    bool headless = false, traceFrames = false;
+    bool headless = false, traceFrames = false, stateHash = false;
     long long frames = -1;
     double dt = 1.0 / 60.0, dtJitter = 0;
     std::uint64_t seed = 1;
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshot,
                    "Render --frames frames in a window and write a PNG (with --replay: that frame of the replay)");
     app.add_option("--plugins", pluginDir, "Folder of host-bridge plug-ins to load");
-    app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with frame number and game time");
+    app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with step number and game time");
+    app.add_flag("--state-hash", stateHash, "At the end, print a hash of where every object stands");
     CLI11_PARSE(app, argc, argv);
 
     std::optional<Replay> replay;
@@ -224,6 +226,7 @@ int main(int argc, char** argv) {
         Log::Error(std::string("hopbeat: stopped by an internal error: ") + e.what());
         code = 70;  // the window's own codes 2 to 5 mean other things
     }
+    if (stateHash) std::printf("state hash: %s\n", StateHashText(HashWorldState(world)).c_str());
     if (recording) {
         recording->Finish();
         if (!recordFile.empty()) {
