@@ -27,6 +27,7 @@ void RunRecording::LevelReady(const std::string& scene, std::map<std::string, in
     const long long step = m_world.stepNumber();
     CloseAttempt(step);
     if (!m_firstReady) m_firstReady = step;
+    m_lastScene = scene;
     m_open = Attempt{scene, step, std::move(prefs)};
 }
 
@@ -57,7 +58,7 @@ void RunRecording::CloseAttempt(long long endStep) {
 
 Replay RunRecording::Session() const {
     Replay r;
-    r.scene = m_open ? m_open->scene : std::string();
+    r.scene = m_lastScene;
     r.prefs = m_startPrefs;
     r.presses = m_recorder.presses();
     r.endFrame = m_world.stepNumber();

@@ -59,5 +59,6 @@ private:
         std::map<std::string, int> prefs;
     };
     std::optional<Attempt> m_open;
+    std::string m_lastScene;
     std::optional<std::filesystem::path> m_lastWritten;
 };

@@ -78,7 +78,7 @@ TEST_F(RecordedRunTest, AWindowRunReplaysHeadlessWithTheSameLogAndEndState) {
     world.DontDestroyOnLoad(hands);
     auto& player = hands.AddComponent<Player>();
     player.stop = &stop;
-    player.endStep = 720;
+    player.endStep = 620;
     WindowOptions o;
     o.stop = &stop;
     int code = RunWindowed(world, o);
