@@ -14,13 +14,13 @@
 #include "platform/HostBridge.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Replay.h"
 #include "platform/Resources.h"
 #include "platform/RunRecording.h"
 #include "platform/SceneManager.h"
 #include "platform/StateHash.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessRunner.h"
-#include "platform/Replay.h"
 #if defined(HOPBEAT_HAS_WINDOW) && __has_include("platform/sdl/SdlRunner.h")
 #include "platform/sdl/SdlRunner.h"
 #define HB_WINDOW 1

@@ -114,12 +114,12 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
     for (const ReplayPress& p : r.presses) {
         const ReplayPress*& before = last[p.key];
         if (before && p.frame <= before->releaseFrame())
-            return fail("/presses", "presses at frames " + std::to_string(before->frame) + " and " +
-                                        std::to_string(p.frame) + " overlap (" +
-                                        (before->release ? "the first is released at frame " +
-                                                               std::to_string(before->release)
-                                                         : std::string("a press is released on the next frame")) +
-                                        ")");
+            return fail("/presses",
+                        "presses at frames " + std::to_string(before->frame) + " and " + std::to_string(p.frame) +
+                            " overlap (" +
+                            (before->release ? "the first is released at frame " + std::to_string(before->release)
+                                             : std::string("a press is released on the next frame")) +
+                            ")");
         before = &p;
     }
     if (!r.presses.empty() && r.presses.back().frame > r.endFrame)

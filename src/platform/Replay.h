@@ -28,7 +28,7 @@
 struct ReplayPress {
     long long frame = 0;
     std::optional<Vec2> canvas;
-    std::string key;  // empty: the pointer
+    std::string key;        // empty: the pointer
     long long release = 0;  // 0: the frame after `frame`
     std::optional<Vec2> releaseCanvas;
 

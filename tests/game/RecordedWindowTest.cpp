@@ -46,7 +46,8 @@ w=""
 for i in $(seq 100); do w=$(xdotool search --name '^hopbeat$' 2>/dev/null | head -1); [ -n "$w" ] && break; sleep 0.1; done
 xdotool windowfocus --sync "$w" 2>/dev/null
 for i in $(seq 60); do
-  grep -q ButtonHandler )" << d << R"(/window.log && break
+  grep -q ButtonHandler )" << d
+                          << R"(/window.log && break
   xdotool mousemove --window "$w" 640 567 click 1; sleep 0.25
 done
 sleep 1.8; xdotool key space; sleep 2; xdotool key space; sleep 1.5

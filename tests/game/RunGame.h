@@ -44,7 +44,9 @@ inline GameRun RunGameCommand(const std::string& command) {
     return r;
 }
 
-inline GameRun RunGame(const std::string& args) { return RunGameCommand(std::string(HOPBEAT_BUILD_DIR) + "/hopbeat " + args); }
+inline GameRun RunGame(const std::string& args) {
+    return RunGameCommand(std::string(HOPBEAT_BUILD_DIR) + "/hopbeat " + args);
+}
 
 inline bool HasLine(const GameRun& r, const std::string& line) {
     for (auto& l : r.out)

@@ -128,7 +128,8 @@ TEST(ReplayFormat, ReadsTodaysFilesAndRefusesBrokenOnes) {
     EXPECT_EQ(old->presses[0].frame, 200);
     EXPECT_EQ(old->presses[1].releaseFrame(), 322);
     // Written at 30 frames a second: frame 101 starts at step 201.
-    auto slow = Replay::Parse(R"({"endFrame": 200, "dt": 0.0333333333, "presses": [{"frame": 101}]})", "s.json", &error);
+    auto slow =
+        Replay::Parse(R"({"endFrame": 200, "dt": 0.0333333333, "presses": [{"frame": 101}]})", "s.json", &error);
     ASSERT_TRUE(slow) << error;
     EXPECT_EQ(slow->presses[0].frame, 201);
     EXPECT_EQ(slow->endFrame, 400);

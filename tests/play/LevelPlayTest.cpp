@@ -6,11 +6,11 @@
 
 #include "app/DataModuleManager.h"
 #include "app/ViewModuleManager.h"
+#include "platform/Replay.h"
 #include "platform/RunRecording.h"
 #include "platform/SceneManager.h"
 #include "platform/StateHash.h"
 #include "platform/headless/HeadlessRunner.h"
-#include "platform/Replay.h"
 #include "play/PlayTest.h"
 #include "play/PlayerController.h"
 #include "screens/LevelDataModule.h"

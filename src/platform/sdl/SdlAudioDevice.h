@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioClock.h"
+#include "platform/audio/AudioDevice.h"
 
 class SdlAudioDevice final : public AudioDevice {
 public:
