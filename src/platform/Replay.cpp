@@ -136,17 +136,22 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
 }
 
 std::string Replay::ToJson() const {
-    nlohmann::ordered_json j;
-    if (!scene.empty()) j["scene"] = scene;
-    j["endFrame"] = endFrame;
-    j["dt"] = dt;
+    // One press a line: long runs stay readable and diff well.
+    nlohmann::ordered_json head;
+    if (!scene.empty()) head["scene"] = scene;
+    head["endFrame"] = endFrame;
+    head["dt"] = dt;
     if (!prefs.empty()) {
         nlohmann::ordered_json p = nlohmann::ordered_json::object();
         for (const auto& [k, v] : prefs) p[k] = v;
-        j["prefs"] = p;
+        head["prefs"] = p;
     }
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const ReplayPress& p : presses) {
+    std::string out = "{\n";
+    for (auto it = head.begin(); it != head.end(); ++it)
+        out += " " + nlohmann::json(it.key()).dump() + ": " + it.value().dump() + ",\n";
+    out += " \"presses\": [";
+    for (std::size_t i = 0; i < presses.size(); ++i) {
+        const ReplayPress& p = presses[i];
         nlohmann::ordered_json e;
         e["frame"] = p.frame;
         if (!p.key.empty()) e["key"] = p.key;
@@ -154,10 +159,10 @@ std::string Replay::ToJson() const {
         if (p.release && p.release != p.frame + 1) e["release"] = p.release;
         if (p.releaseCanvas && (!p.canvas || !(*p.releaseCanvas == *p.canvas)))
             e["releaseCanvas"] = {p.releaseCanvas->x, p.releaseCanvas->y};
-        list.push_back(e);
+        out += (i ? ",\n  " : "\n  ") + e.dump();
     }
-    j["presses"] = list;
-    return j.dump(1) + "\n";
+    out += presses.empty() ? "]\n}\n" : "\n ]\n}\n";
+    return out;
 }
 
 bool Replay::Save(const std::string& file, std::string* error) const {
