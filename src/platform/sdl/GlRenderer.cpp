@@ -317,7 +317,7 @@ void GlRenderer::PrepareTrails(const SceneContents& scene, double now, Pass& pas
         for (const auto& p : tr->points())
             pts.push_back({p.position, std::clamp(static_cast<float>((now - p.born) / tr->time), 0.0f, 1.0f)});
         // The ribbon reaches the object itself, not just its last dropped point.
-        Vec3 head = tr->transform().position();
+        Vec3 head = tr->transform().InterpolatedPosition(m_alpha);
         if (tr->emitting && (pts.empty() || Vec3::Distance(pts.back().pos, head) > 1e-4f)) pts.push_back({head, 0});
         if (pts.size() < 2) continue;
         auto side = [&](std::size_t i) {
