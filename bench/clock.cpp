@@ -78,11 +78,14 @@ Result RunLevel(bool steer, double deviceSkew, std::uint64_t seed) {
 
 void Report(benchmark::State& state, bool steer) {
     const double skew = static_cast<double>(state.range(0)) * 1e-6;  // parts per million
+    // The worst of the runs (each with its own jitter) is reported.
     Result r;
     std::uint64_t seed = 1;
     for (auto _ : state) {
-        r = RunLevel(steer, skew, seed++);
-        benchmark::DoNotOptimize(r);
+        Result one = RunLevel(steer, skew, seed++);
+        benchmark::DoNotOptimize(one);
+        r.driftMs = std::max(r.driftMs, one.driftMs);
+        r.maxErrorMs = std::max(r.maxErrorMs, one.maxErrorMs);
     }
     state.counters["drift_ms"] = r.driftMs;
     state.counters["goal_ms"] = kGoalMs;
@@ -96,6 +99,6 @@ void BM_MusicClockDrift(benchmark::State& state) { Report(state, true); }
 void BM_FreeClockDrift(benchmark::State& state) { Report(state, false); }
 }  // namespace
 
-BENCHMARK(BM_MusicClockDrift)->Arg(50)->Arg(-300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FreeClockDrift)->Arg(50)->Arg(-300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MusicClockDrift)->Arg(50)->Arg(-300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FreeClockDrift)->Arg(50)->Arg(-300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

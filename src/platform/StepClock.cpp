@@ -34,6 +34,7 @@ int StepClock::Advance(double now, double gameTime, float timeScale, const Music
     int steps = std::min(due, kMaxStepsPerFrame);
     m_owed -= steps * kStep;
     if (!m_locked && m_owed >= kStep) m_owed = std::fmod(m_owed, kStep);  // dropped
+    if (m_owed > kMaxOwed) m_owed = kMaxOwed;
     m_steps = steps;
     return steps;
 }

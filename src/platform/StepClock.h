@@ -31,6 +31,9 @@ public:
     // which it is taken out at once.
     static constexpr double kGain = 0.1;
     static constexpr double kSnap = 0.1;
+    // Even with music, no more than this is kept owed: a machine too slow to
+    // keep up must not pile up ever more to catch up on.
+    static constexpr double kMaxOwed = 0.25;
 
     // The next Advance measures its frame from `now`, owing nothing.
     void Restart(double now);

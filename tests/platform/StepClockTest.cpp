@@ -108,3 +108,18 @@ TEST(StepClock, EventsBelongToTheStepTheyHappenedIn) {
     ASSERT_EQ(c.Advance(2 * h + 0.01, 2 * h, 1, nullptr), 0);
     EXPECT_EQ(c.StepOf(2 * h + 0.005), 1) << "owed to the next step that runs";
 }
+
+TEST(StepClock, AMachineTooSlowForTheMusicDoesNotPileUpSteps) {
+    // Frames of 0.1 s owe six steps; four run. Locked to the music the rest
+    // is carried, but only so far.
+    StepClock c;
+    c.Restart(0);
+    long long steps = 0;
+    MusicReading m{1, 0, 0, 0};
+    for (int i = 1; i <= 100; ++i) {
+        m.heard = i * 0.1;
+        steps += c.Advance(i * 0.1, steps * h, 1, &m);
+        EXPECT_LE(c.owed(), StepClock::kMaxOwed);
+    }
+    EXPECT_EQ(steps, 400);
+}
