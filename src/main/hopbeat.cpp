@@ -1,5 +1,5 @@
 // The game. With a display it opens a window; `--headless` runs the same game
-// on a fixed step with no window and no sound, printing the log.
+// on a virtual clock with no window and no sound, printing the log.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     app.add_option("--pref", prefs, "KEY=VALUE stored in the preferences before start-up (repeatable)");
     app.add_option("--replay", replayFile, "Play a replay headless and exit at its end frame");
     app.add_option("--screenshot", screenshot,
-                   "Render --frames frames in a window and write a PNG (with --replay: that frame of the replay)");
+                   "Render --frames steps in a window and write a PNG (with --replay: that step of the replay)");
     app.add_option("--plugins", pluginDir, "Folder of host-bridge plug-ins to load");
     app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with step number and game time");
     app.add_flag("--state-hash", stateHash, "At the end, print a hash of where every object stands");
@@ -203,17 +203,19 @@ int main(int argc, char** argv) {
             o.stop = &g_stop;  // our signal handlers stand in for SDL's
             o.screenshotPath = screenshot;
             if (!screenshot.empty()) {
-                // A screenshot run is a fixed-step run: the same frame every time.
+                // A screenshot run is on a virtual clock: the same picture of
+                // step --frames every time, whatever the frame period.
                 o.fixedDt = dt;
+                o.frames = -1;
+                o.steps = frames > 0 ? frames : 1;
                 world.scenes().SetWaitForBackgroundLoads(true);
                 if (replay) {
                     HeadlessOptions h;
                     h.dt = dt;
                     h.replay = &*replay;
-                    h.frames = frames > 1 ? frames - 1 : 0;
+                    h.frames = o.steps - 1;
                     h.stop = &g_stop;
                     HeadlessRunner::Run(world, h);
-                    o.frames = 1;
                 }
             }
             code = RunWindowed(world, o);

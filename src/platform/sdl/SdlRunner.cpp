@@ -56,7 +56,7 @@ std::string Overlay(double fps, const RenderStats& s, const StepClock& clock) {
 int RunWindowed(World& world, const WindowOptions& o) {
     const bool shot = !o.screenshotPath.empty();
     const double fixedDt = o.fixedDt > 0 ? o.fixedDt : (shot ? 1.0 / 60.0 : 0.0);
-    const int frames = shot && o.frames <= 0 ? 1 : o.frames;
+    const int frames = shot && o.frames <= 0 && o.steps < 0 ? 1 : o.frames;
 
     SdlWindow window;
     std::string error;
@@ -110,6 +110,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
     bool audioLost = false;
     for (;;) {
         if ((frames >= 0 && run >= frames) || world.quitRequested() || (o.stop && *o.stop)) break;
+        if (!shot && o.steps >= 0 && world.time().frameCount >= o.steps) break;
 
         bool quit = false, capture = false;
         SDL_Event e;
@@ -154,10 +155,10 @@ int RunWindowed(World& world, const WindowOptions& o) {
         last = now;
         if (fixedDt > 0) {
             virtualNow += fixedDt;
-            world.Frame(virtualNow);
+            world.Frame(virtualNow, nullptr, o.steps);
         } else {
             std::optional<MusicReading> music = audio ? audio->Reading() : std::nullopt;
-            world.Frame(Seconds(now), music ? &*music : nullptr);
+            world.Frame(Seconds(now), music ? &*music : nullptr, o.steps);
         }
         ++run;
 
@@ -170,7 +171,8 @@ int RunWindowed(World& world, const WindowOptions& o) {
         }
 
         // The back buffer holds this frame until the swap.
-        if (shot && (run >= frames || world.quitRequested())) {
+        const bool lastStep = o.steps >= 0 && world.time().frameCount >= o.steps;
+        if (shot && ((frames >= 0 && run >= frames) || lastStep || world.quitRequested())) {
             if (!Screenshot::Write(o.screenshotPath, drawW, drawH, &error)) {
                 std::fprintf(stderr, "hopbeat: the screenshot failed: %s\n", error.c_str());
                 code = kExitScreenshotFailed;
