@@ -68,7 +68,6 @@ public:
     void TakeDue(long long step, std::vector<InputEvent>& due);
     // Applies one event taken by TakeDue (positions already in window pixels).
     void Apply(const InputEvent& e);
-    bool HasQueued() const { return !m_queue.empty(); }
     void ClearQueue() { m_queue.clear(); }
 
     // --- UI side

@@ -74,6 +74,23 @@ TEST_F(InputQueueTest, ReplayPressesIncludingNamedKeysArriveOnTheirSteps) {
     EXPECT_EQ(seen, (std::vector<std::string>{"2: down", "3: up", "4: Escape", "5: pad:start", "6: down up"}));
 }
 
+TEST(InputKeys, AKeyIsHeldFromItsPressToItsRelease) {
+    World world;
+    Input& in = world.input();
+    in.PressKey("pad:start");
+    world.Step();
+    EXPECT_TRUE(in.KeyDown("pad:start"));
+    EXPECT_TRUE(in.KeyHeld("pad:start"));
+    world.Step();
+    EXPECT_FALSE(in.KeyDown("pad:start"));
+    EXPECT_TRUE(in.KeyHeld("pad:start"));
+    in.ReleaseKey("pad:start");
+    world.Step();
+    EXPECT_TRUE(in.KeyUp("pad:start"));
+    EXPECT_FALSE(in.KeyHeld("pad:start"));
+    EXPECT_FALSE(in.KeyDown("Escape"));
+}
+
 TEST_F(InputQueueTest, WhatIsRecordedReplaysAsTheSameSteps) {
     InputRecorder recorder;
     recorder.Attach(world);
