@@ -65,6 +65,17 @@ public:
         world.onRender = nullptr;
         return Read(w, h);
     }
+    // Runs one frame of `world` at time `now` (its steps, then the drawing
+    // between the last two) and reads it back.
+    Frame DrawFrame(World& world, double now) {
+        world.input().SetWindowSize(m_window.windowSize());
+        int w = 0, h = 0;
+        m_window.DrawableSize(w, h);
+        world.onRender = [&, w, h](World& wd) { renderer.Render(wd, w, h); };
+        world.Frame(now);
+        world.onRender = nullptr;
+        return Read(w, h);
+    }
     static Frame Read(int w, int h) {
         Frame f;
         f.width = w;
