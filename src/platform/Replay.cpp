@@ -64,12 +64,26 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
                 return fail("/dt", "expected a time step in seconds (0 < dt <= 1)");
             r.dt = v.get<double>();
         } else if (k == "prefs") {
-            if (!v.is_object()) return fail("/prefs", "expected an object of integer values");
+            if (!v.is_object()) return fail("/prefs", "expected an object of preference values");
             for (auto p = v.begin(); p != v.end(); ++p) {
-                if (!p.value().is_number_integer()) return fail("/prefs/" + p.key(), "expected an integer");
-                long long x = p.value().get<long long>();
-                if (x < INT32_MIN || x > INT32_MAX) return fail("/prefs/" + p.key(), "out of 32-bit range");
-                r.prefs[p.key()] = static_cast<int>(x);
+                const json& x = p.value();
+                const std::string at = "/prefs/" + p.key();
+                if (x.is_number_integer()) {
+                    if (x.is_number_unsigned() ? x.get<unsigned long long>() > INT32_MAX
+                                               : (x.get<long long>() < INT32_MIN || x.get<long long>() > INT32_MAX))
+                        return fail(at, "out of 32-bit range");
+                    r.prefs[p.key()] = static_cast<int>(x.get<long long>());
+                } else if (x.is_number_float()) {
+                    double d = x.get<double>();
+                    if (!std::isfinite(d) || std::fabs(d) > 3.4e38) return fail(at, "out of range for a number");
+                    r.prefs[p.key()] = static_cast<float>(d);
+                } else if (x.is_boolean()) {
+                    r.prefs[p.key()] = x.get<bool>();
+                } else if (x.is_string()) {
+                    r.prefs[p.key()] = x.get<std::string>();
+                } else {
+                    return fail(at, "expected an integer, a number, true/false or a text");
+                }
             }
         } else if (k == "presses") {
             if (!v.is_array()) return fail("/presses", "expected an array of presses");
@@ -143,7 +157,7 @@ std::string Replay::ToJson() const {
     head["dt"] = dt;
     if (!prefs.empty()) {
         nlohmann::ordered_json p = nlohmann::ordered_json::object();
-        for (const auto& [k, v] : prefs) p[k] = v;
+        for (const auto& [k, v] : prefs) std::visit([&, key = k](const auto& x) { p[key] = x; }, v);
         head["prefs"] = p;
     }
     std::string out = "{\n";

@@ -24,6 +24,7 @@
 
 #include "platform/Input.h"
 #include "platform/Math.h"
+#include "platform/PreferenceStore.h"
 
 struct ReplayPress {
     long long frame = 0;
@@ -39,7 +40,8 @@ struct Replay {
     std::string scene;  // the level it was made for (informational)
     long long endFrame = 0;
     double dt = 1.0 / 60.0;
-    std::map<std::string, int> prefs;  // the preferences it starts from
+    // The preferences it starts from (integers, numbers, true/false, texts).
+    std::map<std::string, PreferenceStore::Value> prefs;
     std::vector<ReplayPress> presses;  // by ascending frame
 
     // Reads a replay file; on a fault returns empty and sets `error` to a text

@@ -11,7 +11,7 @@ RunRecording*& Slot() {
 }
 }  // namespace
 
-RunRecording::RunRecording(World& world, std::map<std::string, int> startPrefs)
+RunRecording::RunRecording(World& world, std::map<std::string, PreferenceStore::Value> startPrefs)
     : m_world(world), m_startPrefs(std::move(startPrefs)) {
     m_recorder.Attach(world);
 }
@@ -23,7 +23,7 @@ RunRecording::~RunRecording() {
 RunRecording* RunRecording::Current() { return Slot(); }
 void RunRecording::SetCurrent(RunRecording* recording) { Slot() = recording; }
 
-void RunRecording::LevelReady(const std::string& scene, std::map<std::string, int> prefs) {
+void RunRecording::LevelReady(const std::string& scene, std::map<std::string, PreferenceStore::Value> prefs) {
     const long long step = m_world.stepNumber();
     CloseAttempt(step);
     if (!m_firstReady) m_firstReady = step;

@@ -20,7 +20,7 @@ class World;
 
 class RunRecording {
 public:
-    RunRecording(World& world, std::map<std::string, int> startPrefs);
+    RunRecording(World& world, std::map<std::string, PreferenceStore::Value> startPrefs);
     ~RunRecording();
     RunRecording(const RunRecording&) = delete;
     RunRecording& operator=(const RunRecording&) = delete;
@@ -36,7 +36,7 @@ public:
 
     // The game's mark: `scene` stands ready for an attempt, with these
     // preferences.
-    void LevelReady(const std::string& scene, std::map<std::string, int> prefs);
+    void LevelReady(const std::string& scene, std::map<std::string, PreferenceStore::Value> prefs);
     // Writes the attempt still open (at the end of the run).
     void Finish();
 
@@ -50,13 +50,13 @@ private:
 
     World& m_world;
     InputRecorder m_recorder;
-    std::map<std::string, int> m_startPrefs;
+    std::map<std::string, PreferenceStore::Value> m_startPrefs;
     std::filesystem::path m_attemptFolder;
     std::optional<long long> m_firstReady;
     struct Attempt {
         std::string scene;
         long long readyStep = 0;
-        std::map<std::string, int> prefs;
+        std::map<std::string, PreferenceStore::Value> prefs;
     };
     std::optional<Attempt> m_open;
     std::string m_lastScene;

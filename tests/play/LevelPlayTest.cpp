@@ -26,7 +26,7 @@ protected:
         return r ? *r : Replay{};
     }
     void Play(const Replay& replay) {
-        for (const auto& [key, value] : replay.prefs) prefs.SetInt(key, value);
+        for (const auto& [key, value] : replay.prefs) prefs.SetValue(key, value);
         ASSERT_TRUE(world.scenes().LoadSceneNow("Start")) << LogText();
         HeadlessOptions o;
         o.replay = &replay;
@@ -127,7 +127,7 @@ TEST_F(LevelPlayTest, AReplayPlayedTwiceInOneProcessEndsInTheSameStateWithTheSam
         log.Clear();
         {
             World again;
-            for (const auto& [key, value] : replay.prefs) fresh.SetInt(key, value);
+            for (const auto& [key, value] : replay.prefs) fresh.SetValue(key, value);
             ASSERT_TRUE(again.scenes().LoadSceneNow("Start")) << LogText();
             HeadlessOptions o;
             o.replay = &replay;
@@ -181,7 +181,7 @@ TEST_F(LevelPlayTest, AFailedAttemptAndItsRetryAreKeptAsReplaysThatPlayTheSameFr
     log.Clear();
     {
         World replayWorld;
-        for (const auto& [key, value] : kept->prefs) fresh.SetInt(key, value);
+        for (const auto& [key, value] : kept->prefs) fresh.SetValue(key, value);
         ASSERT_TRUE(replayWorld.scenes().LoadSceneNow("Start"));
         HeadlessOptions h;
         h.replay = &*kept;

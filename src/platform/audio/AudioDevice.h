@@ -23,7 +23,11 @@ public:
     // While a clip plays and is heard: the reading that steers the step clock.
     virtual std::optional<MusicReading> Reading() const { return std::nullopt; }
 
-    // The device in use; null means silent (sources keep time themselves).
+    // The installed device (Engine::services().audio); null when none is.
     static AudioDevice* Current();
+    // Installs `device` (not owned); null uninstalls it.
     static void SetCurrent(AudioDevice* device);
+    // What sources play through: the installed device, or a silent one that
+    // never plays (sources then keep time themselves).
+    static AudioDevice& Device();
 };
