@@ -63,7 +63,6 @@ public:
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
 
-
     // Writes any change not yet on disk. True when disk and memory agree.
     bool Save();
 

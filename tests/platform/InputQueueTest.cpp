@@ -168,6 +168,23 @@ TEST(ReplayFormat, ReadsTodaysFilesAndRefusesBrokenOnes) {
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(error.rfind("bad.json: ", 0), 0u) << error;
     }
+    // Preferences of every type the store keeps, and back out the same.
+    auto typed = Replay::Parse(
+        R"({"endFrame": 1, "prefs": {"CurrentLevelNum": 2, "MusicVolume": 0.5, "Fullscreen": true, "Name": "ada"}})",
+        "p.json", &error);
+    ASSERT_TRUE(typed) << error;
+    EXPECT_EQ(typed->prefs.at("CurrentLevelNum"), PreferenceStore::Value(2));
+    EXPECT_EQ(typed->prefs.at("MusicVolume"), PreferenceStore::Value(0.5f));
+    EXPECT_EQ(typed->prefs.at("Fullscreen"), PreferenceStore::Value(true));
+    EXPECT_EQ(typed->prefs.at("Name"), PreferenceStore::Value(std::string("ada")));
+    auto again = Replay::Parse(typed->ToJson(), "again.json", &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->prefs, typed->prefs);
+    EXPECT_FALSE(Replay::Parse(R"({"endFrame": 1, "prefs": {"X": null}})", "n.json", &error));
+    EXPECT_NE(error.find("/prefs/X"), std::string::npos) << error;
+    EXPECT_FALSE(Replay::Parse(R"({"endFrame": 1, "prefs": {"X": 4294967296}})", "n.json", &error));
+    EXPECT_NE(error.find("out of 32-bit range"), std::string::npos) << error;
+
     // Two keys may be down together; one key cannot be pressed while down.
     EXPECT_TRUE(Replay::Parse(R"({"endFrame": 9, "presses": [{"frame": 2, "key": "P"}, {"frame": 2}]})", "k", &error));
 }
