@@ -72,14 +72,15 @@ LevelLayout LevelLayout::Measure(const LevelScene& scene) {
         if (auto* enemy = dynamic_cast<BaseEnemy*>(e)) {
             for (BoxCollider* c : enemy->gameObject().GetComponentsInChildren<BoxCollider>(false)) {
                 Box3 b = c->bounds();
-                L.enemies.push_back({b.center.z - b.extents.z, b.center.z + b.extents.z, scene.PointerOf(*e)});
+                L.enemies.push_back(
+                    {b.center.z - b.extents.z, b.center.z + b.extents.z, scene.PointerOf(e->gameObject())});
             }
             continue;
         }
         if (auto* pad = dynamic_cast<TriggerBoxJump*>(e)) {
             if (pad->m_data.jumpData) {
                 double z = pad->gameObject().position().z;
-                L.pads.push_back({z, z + pad->m_data.jumpData->distance, scene.PointerOf(*e)});
+                L.pads.push_back({z, z + pad->m_data.jumpData->distance, scene.PointerOf(e->gameObject())});
             }
             continue;
         }
@@ -105,7 +106,8 @@ LevelLayout LevelLayout::Measure(const LevelScene& scene) {
         for (BoxCollider* c : e->gameObject().GetComponentsInChildren<BoxCollider>(false)) {
             if (c->gameObject().layer() != ground) continue;
             Box3 b = c->bounds();
-            pieces.push_back({b.center.z - b.extents.z, b.center.z + b.extents.z, moving, scene.PointerOf(*e)});
+            pieces.push_back(
+                {b.center.z - b.extents.z, b.center.z + b.extents.z, moving, scene.PointerOf(e->gameObject())});
         }
     }
     std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.from < b.from; });

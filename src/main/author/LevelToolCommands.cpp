@@ -1,13 +1,16 @@
 #include "main/author/LevelToolCommands.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "leveltools/LevelCheck.h"
+#include "leveltools/LevelSolver.h"
 #include "main/author/AuthorError.h"
+#include "platform/AtomicFile.h"
 #include "platform/Resources.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +21,15 @@ struct ToolOptions {
     double beatToleranceMs = 50;
     double tempo = 0, offset = 0;
     bool strict = false, layout = false;
+    int maxEvaluations = 20000, jobs = 4, windowLimit = 20;
+    long long startFrame = 200;
 };
+
+std::string Fmt(const char* f, double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
 
 // Scenes live in <content>/Scenes/, so that is the default content root.
 void SetContentFor(const std::string& file, const std::string& content) {
@@ -48,6 +59,45 @@ int Check(const ToolOptions& o, CLI::App* cmd) {
     std::cout << o.scene << ": " << errors << " errors, " << warnings << " warnings\n";
     return errors > 0 || (o.strict && warnings > 0) ? 1 : 0;
 }
+int Solve(const ToolOptions& o, CLI::App* cmd) {
+    SetContentFor(o.scene, o.content);
+    SolveOptions so;
+    so.maxEvaluations = o.maxEvaluations;
+    so.jobs = o.jobs;
+    so.windowLimit = o.windowLimit;
+    if (cmd->count("--tempo")) so.beats = BeatGrid{o.tempo, o.offset, ""};
+    SolveResult r = SolveLevel(o.scene, so);
+    if (!r.error.empty()) throw AuthorError(o.scene + ": the level cannot run: " + r.error);
+    if (!r.won) {
+        std::cout << o.scene << ": no winning taps found (" << r.evaluations << " runs tried); the search died at z "
+                  << Fmt("%.2f", r.diedZ) << " (run step " << r.diedFrame << ", " << Fmt("%.3f", r.diedTime)
+                  << " s of music), where the role " << r.diedReason << "\n";
+        return 1;
+    }
+    std::cout << o.scene << ": won at run step " << r.winFrame << " with " << r.taps.size() << " taps ("
+              << r.evaluations << " runs tried)";
+    if (r.beats) std::cout << ", beat grid " << Fmt("%g", r.beats->tempo) << " bpm";
+    std::cout << "\n";
+    std::cout << "  step      z   music s   off beat ms   window (steps early/late)\n";
+    for (const SolvedTap& t : r.taps) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %4lld %7.2f %9.3f %+12.0f   -%d/+%d\n", t.frame, t.z, t.musicTime,
+                      t.beatOffset * 1000, t.early, t.late);
+        std::cout << line;
+    }
+    if (!o.out.empty()) {
+        ReplayPlan plan;
+        plan.scene = fs::path(o.scene).stem().string();
+        plan.levelNum = LevelNumberForScene(plan.scene);
+        plan.startFrame = o.startFrame;
+        if (auto why = AtomicFile::Write(o.out, SolutionReplayJson(r, plan)))
+            throw AuthorError(o.out + ": not written: " + *why);
+        std::cout << o.out << ": replay written";
+        if (!plan.levelNum) std::cout << " (no level number plays " << plan.scene << "; no prefs in it)";
+        std::cout << "\n";
+    }
+    return 0;
+}
 }  // namespace
 
 void AddLevelToolCommands(CLI::App& app) {
@@ -66,6 +116,24 @@ void AddLevelToolCommands(CLI::App& app) {
     check->add_option("--offset", o->offset, "Seconds of music time of beat 0 (default 0)");
     check->add_flag("--layout", o->layout, "Print the path as the lints measure it");
     check->add_flag("--strict", o->strict, "Warnings fail the check too");
+    CLI::App* solve = level->add_subcommand("solve", "Find taps that win a level and write them as a replay");
+    solve->add_option("scene", o->scene, "Level scene file")->required();
+    solve->add_option("--out", o->out, "Replay file to write (plays from start-up)");
+    solve->add_option("--content", o->content, "Content root (default: the folder above the scene's Scenes/)");
+    solve->add_option("--tempo", o->tempo, "Beats per minute to prefer taps on (default: the music recipe)")
+        ->check(CLI::Range(1.0, 1000.0));
+    solve->add_option("--offset", o->offset, "Seconds of music time of beat 0, with --tempo");
+    solve->add_option("--max-runs", o->maxEvaluations, "Give up after this many tried runs")
+        ->check(CLI::PositiveNumber);
+    solve->add_option("--jobs", o->jobs, "Window probes run at once")->check(CLI::Range(1, 64));
+    solve->add_option("--window", o->windowLimit, "Steps each way probed for every tap's window")
+        ->check(CLI::Range(0, 600));
+    solve->add_option("--start-frame", o->startFrame, "Replay frame the start button is pressed in")
+        ->check(CLI::Range(1, 100000));
+    solve->callback([o, solve] {
+        if (int code = Solve(*o, solve)) throw CLI::RuntimeError(code);
+    });
+
     check->callback([o, check] {
         if (int code = Check(*o, check)) throw CLI::RuntimeError(code);
     });
