@@ -8,6 +8,7 @@
 #include <string>
 
 #include "leveltools/LevelCheck.h"
+#include "leveltools/LevelRebuild.h"
 #include "leveltools/LevelSolver.h"
 #include "main/author/AuthorError.h"
 #include "platform/AtomicFile.h"
@@ -98,6 +99,27 @@ int Solve(const ToolOptions& o, CLI::App* cmd) {
     }
     return 0;
 }
+void Rebuild(const ToolOptions& o) {
+    // Map tables sit anywhere; the templates come from the content root.
+    if (!o.content.empty())
+        Resources::SetContentRoot(o.content);
+    else if (!o.base.empty())
+        SetContentFor(o.base, "");
+    else
+        throw AuthorError("level rebuild needs --content DIR or --base SCENE to find the brush templates");
+    std::optional<std::string> base;
+    if (!o.base.empty()) base = o.base;
+    RebuildResult r = RebuildLevel(o.map, base);
+    if (!r.error.empty()) throw AuthorError(r.error);
+    if (o.out.empty()) {
+        std::cout << r.sceneJson;
+        return;
+    }
+    if (auto why = AtomicFile::Write(o.out, r.sceneJson)) throw AuthorError(o.out + ": not written: " + *why);
+    std::cout << o.out << ": " << r.grids << " grids, " << r.elements << " elements";
+    if (r.withoutBrush) std::cout << " (" << r.withoutBrush << " brushless triggers with a plain 1x1x1 collider)";
+    std::cout << "\n";
+}
 }  // namespace
 
 void AddLevelToolCommands(CLI::App& app) {
@@ -133,6 +155,15 @@ void AddLevelToolCommands(CLI::App& app) {
     solve->callback([o, solve] {
         if (int code = Solve(*o, solve)) throw CLI::RuntimeError(code);
     });
+
+    CLI::App* rebuild = level->add_subcommand("rebuild", "Make a level scene back from its exported map table");
+    rebuild->add_option("map", o->map, "Map table written by level export (encoded or --json)")->required();
+    rebuild->add_option("--out", o->out, "Scene file to write (default: print it)");
+    rebuild->add_option("--base", o->base,
+                        "Level scene whose grid group object is replaced by the rebuilt one (camera, music, role "
+                        "and scenery come from it)");
+    rebuild->add_option("--content", o->content, "Content root (default: the one of --base)");
+    rebuild->callback([o] { Rebuild(*o); });
 
     check->callback([o, check] {
         if (int code = Check(*o, check)) throw CLI::RuntimeError(code);
