@@ -57,6 +57,7 @@ bool LevelSim::Step(bool tap) {
     BaseRole* role = GameController::CurrentRole();
     Vec3 before = role ? role->m_roleJumpData.startPos : Vec3{};
     if (tap) m_world->input().PressPointerNoPosition();
+    m_lastMusicTime = musicTime();
     m_world->Step(kStep);
     if (tap) m_world->input().ReleasePointer({});
     ++m_frame;
@@ -78,6 +79,7 @@ LevelSim::Outcome LevelSim::outcome() const {
 }
 
 double LevelSim::musicTime() const {
+    if (outcome() != Outcome::Running) return m_lastMusicTime;
     if (MusicController* m = m_controller->m_musicController.Get())
         if (AudioSource* a = m->m_background.Get()) return a->time();
     return m_frame * kStep;

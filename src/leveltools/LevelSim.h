@@ -31,7 +31,8 @@ public:
     Outcome outcome() const;
     // Steps since the run started (the first step after StartRun is 1).
     long long frame() const { return m_frame; }
-    // The level music's position, seconds.
+    // The level music's position, seconds; once the run has ended, where it
+    // was in the run's last step (the music stops with the run).
     double musicTime() const;
     float roleZ() const;
     // What decides the rest of the run as far as the role goes: two runs
@@ -57,4 +58,5 @@ private:
     std::unique_ptr<World> m_world;
     GameController* m_controller = nullptr;
     long long m_frame = 0;
+    double m_lastMusicTime = 0;
 };

@@ -1,12 +1,14 @@
 #include "leveltools/LevelSolver.h"
 
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -62,6 +64,8 @@ pid_t Spawn(const std::function<Words()>& body, int* readFd) {
     std::fflush(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
+        // A snapshot never outlives the search that made it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::close(fds[0]);
         Words w = body();
         std::int64_t n = static_cast<std::int64_t>(w.size());
@@ -129,8 +133,10 @@ public:
     Search(LevelSim& sim, const SolveOptions& o) : m_sim(sim), m_o(o) {}
 
     // From the current state (just after the last tap, or the run's start):
-    // [status, winFrame, n, then n × (frame, early, late)].
-    Words Node() {
+    // [status, winFrame, n, then n × (frame, early, late)]. A tap that does
+    // not carry the run past `mustPass` (where it failed without the tap)
+    // changed nothing worth keeping.
+    Words Node(long long mustPass = -1) {
         if (g_shared->evaluations++ >= m_o.maxEvaluations) return {kFailed};
         long long f0 = m_sim.frame();
         double t0 = m_sim.musicTime();
@@ -141,6 +147,7 @@ public:
         if (probe.size() != 2) return {kFailed};
         if (probe[0] == kWon) return {kWon, probe[1], 0};
         long long death = probe[1];
+        if (death <= mustPass) return {kFailed};
 
         for (long long c : Candidates(f0, t0, death)) {
             if (g_shared->evaluations.load() >= m_o.maxEvaluations) break;
@@ -153,7 +160,7 @@ public:
                     return {kFailed};
                 }
                 if (m_sim.outcome() == LevelSim::Outcome::Won) return {kWon, m_sim.frame(), 0};
-                return Node();
+                return Node(death);
             });
             if (r.size() < 3 || r[0] != kWon) continue;
             std::vector<long long> after;
