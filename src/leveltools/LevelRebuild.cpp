@@ -71,9 +71,16 @@ std::optional<TileMapScripTable> ReadTable(const std::string& file, std::string*
         } else {
             std::vector<std::uint8_t> bytes(text->begin(), text->end());
             table = Bson::ToObject<TileMapScripTable>(bytes);
+            // The reader takes much for a record; a table reads back to its own bytes.
+            auto again = Bson::ToBson(table, false);
+            if (!again || *again != bytes) throw std::runtime_error("the bytes do not encode a table");
         }
     } catch (const std::exception& e) {
         if (why) *why = std::string("not a level map table: ") + e.what();
+        return std::nullopt;
+    }
+    if (table.m_gridDatas.empty()) {
+        if (why) *why = "not a level map table: it holds no grid";
         return std::nullopt;
     }
     return table;
