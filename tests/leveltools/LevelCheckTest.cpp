@@ -67,7 +67,9 @@ TEST_P(LevelCheckFaultTest, IsRefusedAtThePlaceOfTheFault) {
         if (m.pointer == c.pointer && m.text.find(c.text) != std::string::npos && m.severity == c.severity)
             found = true;
     EXPECT_TRUE(found) << "wanted " << c.pointer << " \"" << c.text << "\", got:\n" << All(ms);
-    if (c.severity == LevelMessage::Severity::Error) EXPECT_TRUE(HasErrors(ms));
+    if (c.severity == LevelMessage::Severity::Error) {
+        EXPECT_TRUE(HasErrors(ms));
+    }
     for (const LevelMessage& m : ms) EXPECT_EQ(m.file, (folder / "Level.json").string());
 }
 
