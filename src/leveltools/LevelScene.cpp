@@ -45,17 +45,26 @@ LevelScene::LevelScene() : m_world(std::make_unique<World>()) {}
 LevelScene::~LevelScene() = default;
 
 std::unique_ptr<LevelScene> LevelScene::Load(const std::string& file, LevelMessages& messages) {
-    std::unique_ptr<LevelScene> scene(new LevelScene());
-    scene->m_file = file;
     std::string why;
     auto text = ReadTextFile(file, &why);
     if (!text) {
         messages.push_back({LevelMessage::Severity::Error, file, "", why});
         return nullptr;
     }
+    try {
+        return FromJson(SceneFile::Parse(*text, file), file, messages);
+    } catch (const SceneFileError& e) {
+        messages.push_back({LevelMessage::Severity::Error, e.file(), e.pointer(), e.what()});
+        return nullptr;
+    }
+}
+
+std::unique_ptr<LevelScene> LevelScene::FromJson(const Json& doc, const std::string& file, LevelMessages& messages) {
+    std::unique_ptr<LevelScene> scene(new LevelScene());
+    scene->m_file = file;
+    scene->m_json = doc;
     std::vector<GameObject*> roots;
     try {
-        scene->m_json = SceneFile::Parse(*text, file);
         roots = SceneFile::BuildScene(*scene->m_world, scene->m_json, file,
                                       scene->m_world->scenes().activeSceneHandle(), false);
     } catch (const SceneFileError& e) {

@@ -36,6 +36,9 @@ public:
     // is returned as a message (with the scene file's own pointer), and the
     // scene is then empty.
     static std::unique_ptr<LevelScene> Load(const std::string& file, LevelMessages& messages);
+    // The same from a parsed document (`file` names it in messages).
+    static std::unique_ptr<LevelScene> FromJson(const nlohmann::json& doc, const std::string& file,
+                                                LevelMessages& messages);
 
     World& world() const { return *m_world; }
     const std::string& file() const { return m_file; }
