@@ -1,4 +1,5 @@
 #include "platform/sdl/SdlRunner.h"
+#include "platform/sdl/WindowOverlay.h"
 
 #include <SDL.h>
 
@@ -69,6 +70,18 @@ int RunWindowed(World& world, const WindowOptions& o) {
         return kExitNoOpenGL;
     }
 
+    renderer.SetDebugDrawing(o.debugDrawing);
+    if (o.overlay && !o.overlay->Open(window.sdl(), window.glContext())) {
+        std::fprintf(stderr, "hopbeat: the window's overlay cannot start\n");
+        return kExitNoOpenGL;
+    }
+    struct CloseOverlay {
+        WindowOverlay* o;
+        ~CloseOverlay() {
+            if (o) o->Close();
+        }
+    } closeOverlay{o.overlay};
+
     Restore restore{world, world.onRender, AudioDevice::Current()};
     std::unique_ptr<SdlAudioDevice> audio;
     if (fixedDt == 0) {
@@ -101,6 +114,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
         SDL_Event e;
         Vec2 win = window.windowSize();
         while (SDL_PollEvent(&e)) {
+            if (o.overlay && o.overlay->Handle(e)) continue;
             if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture && audio && !audioLost) {
                 // Music time goes on by the clock (AudioClock), so play does too.
                 audioLost = true;
@@ -110,7 +124,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
                 case WindowAction::None:
                     break;
                 case WindowAction::Quit:
-                    quit = true;
+                    quit = !o.overlay || o.overlay->AllowQuit();
                     break;
                 case WindowAction::ToggleFullscreen:
                     window.SetFullscreen(!window.fullscreen());
@@ -123,7 +137,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
                     break;
             }
         }
-        if (quit) break;
+        if (quit || (o.overlay && o.overlay->QuitRequested())) break;
 
         world.input().SetWindowSize(window.windowSize());
         window.DrawableSize(drawW, drawH);
@@ -148,6 +162,8 @@ int RunWindowed(World& world, const WindowOptions& o) {
             fpsTime = 0;
             fpsFrames = 0;
         }
+
+        if (o.overlay && drawThisFrame) o.overlay->Draw(world, drawW, drawH);
 
         // The back buffer holds this frame until the swap.
         if (shot && (run >= frames || world.quitRequested())) {
