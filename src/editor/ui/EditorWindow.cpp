@@ -389,7 +389,7 @@ private:
                              : IM_COL32(90, 90, 90, 90);
             dl->AddLine({x, top + (bar ? 0 : ruler * 0.5f)}, {x, top + ruler + wave + 4 * lane}, c);
             if (bar) {
-                char b[16];
+                char b[24];
                 std::snprintf(b, sizeof b, "%ld", n / m_division / 4 + 1);
                 dl->AddText({x + 3, top + 2}, IM_COL32(255, 255, 255, 255), b);
             }
