@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "leveldata/BrushsManager.h"
 #include "leveldata/Grid.h"
-#include "leveldata/GridGroup.h"
 #include "leveltools/LevelLayout.h"
 #include "platform/AtomicFile.h"
 #include "platform/GameObject.h"
@@ -18,7 +16,9 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
 #include "play/BaseRole.h"
+#include "play/BrushsManager.h"
 #include "play/GameController.h"
+#include "play/GridGroup.h"
 #include "play/LayerMaskUtil.h"
 #include "play/MusicController.h"
 #include "play/PlayerController.h"

@@ -6,20 +6,20 @@
 #include <map>
 #include <typeinfo>
 
-#include "leveldata/BrushsManager.h"
 #include "leveldata/Bson.h"
 #include "leveldata/Grid.h"
-#include "leveldata/GridGroup.h"
 #include "leveltools/LevelLayout.h"
 #include "leveltools/LevelScene.h"
-#include "motion/triggers/TriggerBoxPathToMoveByRole.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "platform/physics/Physics.h"
 #include "play/BaseElement.h"
+#include "play/BrushsManager.h"
 #include "play/GameController.h"
+#include "play/GridGroup.h"
 #include "play/MapController.h"
 #include "play/TriggerBoxJump.h"
+#include "play/triggers/TriggerBoxPathToMoveByRole.h"
 
 namespace {
 std::string Num(double v) {

@@ -4,23 +4,23 @@
 #include <cstdio>
 #include <set>
 
-#include "leveldata/GridGroup.h"
 #include "leveltools/LevelScene.h"
-#include "motion/triggers/TriggerBoxMove.h"
-#include "motion/triggers/TriggerBoxPathToMoveByRole.h"
-#include "motion/triggers/TriggerBoxPaw.h"
-#include "motion/triggers/TriggerBoxRotation.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "platform/physics/Physics.h"
 #include "play/BaseEnemy.h"
 #include "play/BaseTile.h"
 #include "play/GameController.h"
+#include "play/GridGroup.h"
 #include "play/InputController.h"
 #include "play/LayerMaskUtil.h"
 #include "play/MapController.h"
 #include "play/PlayerController.h"
 #include "play/TriggerBoxJump.h"
+#include "play/triggers/TriggerBoxMove.h"
+#include "play/triggers/TriggerBoxPathToMoveByRole.h"
+#include "play/triggers/TriggerBoxPaw.h"
+#include "play/triggers/TriggerBoxRotation.h"
 
 namespace {
 constexpr double kTouch = 1e-3;

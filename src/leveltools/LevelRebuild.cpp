@@ -6,18 +6,18 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "leveldata/BrushsManager.h"
 #include "leveldata/Bson.h"
 #include "leveldata/TileMapScripTable.h"
 #include "leveltools/LevelScene.h"
-#include "motion/triggers/TriggerBoxPathToMoveByRole.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/SceneFile.h"
 #include "platform/World.h"
 #include "play/BaseElement.h"
+#include "play/BrushsManager.h"
 #include "play/LayerMaskUtil.h"
 #include "play/TriggerBoxJump.h"
+#include "play/triggers/TriggerBoxPathToMoveByRole.h"
 
 using Json = nlohmann::ordered_json;
 
