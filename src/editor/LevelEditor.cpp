@@ -1,5 +1,6 @@
 #include "editor/LevelEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -272,14 +273,46 @@ long LevelEditor::Place(int kind, int brushId, Vec3 position) {
     return static_cast<long>(index);
 }
 
+std::unique_ptr<EditorCommand> LevelEditor::MoveCommand(const EditorElement& e, Vec3 position) const {
+    auto c = std::make_unique<CompositeCommand>("move " + e.name);
+    c->Add(std::make_unique<SetValueCommand>(e.pointer + "/position", Vec(position), "position"));
+    if (!e.elementType.empty())
+        c->Add(std::make_unique<SetValueCommand>(FieldsPointer(e) + "/point", CellOf(position), "cell"));
+    return c;
+}
+
 bool LevelEditor::Move(std::size_t index, Vec3 position) {
     auto e = Element(index);
     if (!e) return false;
-    auto c = std::make_unique<CompositeCommand>("move " + e->name);
-    c->Add(std::make_unique<SetValueCommand>(e->pointer + "/position", Vec(position), "position"));
-    if (!e->elementType.empty())
-        c->Add(std::make_unique<SetValueCommand>(FieldsPointer(*e) + "/point", CellOf(position), "cell"));
-    Run(std::move(c));
+    Run(MoveCommand(*e, position));
+    return true;
+}
+
+bool LevelEditor::Shift(const std::vector<std::size_t>& indices, double dz) {
+    auto all = std::make_unique<CompositeCommand>("move " + std::to_string(indices.size()) + " elements");
+    for (std::size_t i : indices) {
+        auto e = Element(i);
+        if (!e) return false;
+        Vec3 p = e->position;
+        p.z = static_cast<float>(p.z + dz);
+        all->Add(MoveCommand(*e, p));
+    }
+    if (all->empty()) return false;
+    Run(std::move(all));
+    return true;
+}
+
+bool LevelEditor::Delete(std::vector<std::size_t> indices) {
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    auto all = std::make_unique<CompositeCommand>("delete " + std::to_string(indices.size()) + " elements");
+    // From the back, so each index still names its element when it goes.
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+        if (!Element(*it)) return false;
+        all->Add(std::make_unique<EraseCommand>(m_elements, *it, "delete"));
+    }
+    if (all->empty()) return false;
+    Run(std::move(all));
     return true;
 }
 
@@ -377,9 +410,14 @@ std::string LevelEditor::Execute(const std::string& line) {
         long n = Duplicate(i, dz);
         return n < 0 ? "error: duplicate refused" : "ok duplicated " + std::to_string(n);
     }
-    if (cmd == "delete") {
-        if (!(in >> i)) return bad();
-        return done(Delete(i), "delete");
+    if (cmd == "delete" || cmd == "shift") {
+        double dz = 0;
+        if (cmd == "shift" && !(in >> dz)) return bad();
+        std::vector<std::size_t> list;
+        while (in >> i) list.push_back(i);
+        if (list.empty() || !in.eof()) return bad();
+        if (cmd == "shift") return done(Shift(list, dz), "shift");
+        return done(list.size() == 1 ? Delete(list[0]) : Delete(list), "delete");
     }
     if (cmd == "set") {
         std::string field, rest;

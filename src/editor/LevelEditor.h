@@ -66,6 +66,9 @@ public:
     // A copy `dz` further along; returns its index.
     long Duplicate(std::size_t index, double dz);
     bool Delete(std::size_t index);
+    // Several at once, as one undo step (a box selection).
+    bool Delete(std::vector<std::size_t> indices);
+    bool Shift(const std::vector<std::size_t>& indices, double dz);
     // A field of the element's component (for a template instance, as an
     // override), e.g. "m_data" with {"jumpData": {...}}.
     bool SetField(std::size_t index, const std::string& field, const EditorJson& value);
@@ -86,7 +89,8 @@ public:
 
     // One command as a line of text (what scripted sessions and the command
     // box use): place KIND ID X Y Z | move I X Y Z | rotate I DEG |
-    // duplicate I DZ | delete I | set I FIELD JSON | undo | redo | save [FILE].
+    // duplicate I DZ | delete I [J...] | shift DZ I [J...] | set I FIELD JSON |
+    // undo | redo | save [FILE].
     // Returns "ok ..." or "error: ...".
     std::string Execute(const std::string& line);
 
@@ -103,6 +107,8 @@ private:
     // Where the element's own fields are written: its override or component.
     std::string FieldsPointer(const EditorElement& e) const;
     EditorJson CellOf(Vec3 position) const;
+
+    std::unique_ptr<EditorCommand> MoveCommand(const EditorElement& e, Vec3 position) const;
 
     std::string m_file;
     EditorJson m_doc;

@@ -161,3 +161,25 @@ TEST_F(LevelEditorTest, TestPlayOverAGapFalls) {
     EXPECT_EQ(gc->m_state, GameController::State::Fail);
 }
 }  // namespace
+
+namespace {
+TEST_F(LevelEditorTest, ABoxSelectionMovesAndGoesAsOneStep) {
+    const std::string original = editor.Text();
+    // The enemy and the win trigger, a beat (5 units) on.
+    EXPECT_EQ(editor.Execute("shift 5 3 4"), "ok shift");
+    auto els = editor.Elements();
+    EXPECT_FLOAT_EQ(els[3].position.z, 36);
+    EXPECT_FLOAT_EQ(els[4].position.z, 43);
+    EditorJson doc = EditorJson::parse(editor.Text());
+    EXPECT_EQ(ElementsOf(doc)[3]["overrides"]["EnemyDefault"]["point"]["m_y"], 46);
+    EXPECT_EQ(editor.Execute("delete 4 1 3"), "ok delete");
+    ASSERT_EQ(editor.Elements().size(), 3u);
+    EXPECT_EQ(editor.Elements()[1].name, "Tile z22.3-44");
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(editor.Elements().size(), 6u);
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(editor.Text(), original);
+    EXPECT_EQ(editor.Execute("delete 1 99"), "error: delete refused");
+    EXPECT_EQ(editor.Execute("shift 5"), "error: cannot read \"shift 5\"");
+}
+}  // namespace

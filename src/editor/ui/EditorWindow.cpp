@@ -10,13 +10,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "editor/LevelEditor.h"
+#include "motion/Easing.h"
+#include "motion/EasingVector3ByDistanceData.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Reflection.h"
@@ -145,7 +149,11 @@ public:
         in >> cmd;
         if (cmd.empty() || cmd[0] == '#') return "";
         if (cmd == "select") {
-            in >> m_selected;
+            m_selection.clear();
+            for (int i; in >> i;) {
+                m_selected = i;
+                m_selection.insert(i);
+            }
             return "ok";
         }
         if (cmd == "playhead") {
@@ -195,6 +203,19 @@ private:
         for (Camera* c : m_world.FindObjectsOfType<Camera>(false))
             if (c->isMain) m_camera = &c->gameObject();
         if (m_camera) m_cameraStart = m_camera->position();
+    }
+
+    void Select(int i, bool add = false) {
+        if (!add) m_selection.clear();
+        if (i >= 0) {
+            if (add && m_selection.count(i)) {
+                m_selection.erase(i);
+                i = m_selection.empty() ? -1 : *m_selection.begin();
+            } else {
+                m_selection.insert(i);
+            }
+        }
+        m_selected = i;
     }
 
     void FollowPlayHead() {
@@ -253,12 +274,14 @@ private:
         } else if (m_selected >= 0 && k.sym == SDLK_d) {
             long n = m_ed.Duplicate(std::size_t(m_selected), m_ed.beats().BeatLength() * m_ed.speed());
             if (n >= 0) {
-                m_selected = int(n);
+                Select(int(n));
                 Edited();
             }
         } else if (m_selected >= 0 && (k.sym == SDLK_DELETE || k.sym == SDLK_BACKSPACE)) {
-            if (m_ed.Delete(std::size_t(m_selected))) {
-                m_selected = -1;
+            std::vector<std::size_t> all(m_selection.begin(), m_selection.end());
+            if (all.empty()) all.push_back(std::size_t(m_selected));
+            if (m_ed.Delete(all)) {
+                Select(-1);
                 Edited();
             }
         } else if (k.sym == SDLK_p || k.sym == SDLK_F5) {
@@ -405,9 +428,11 @@ private:
             if (e.kind < 0 || e.kind > 3) continue;
             double half = e.kind == 0 ? std::max(0.2, std::abs(double(e.scale.z)) / 2) : 0.4;
             double z0 = e.position.z - half, z1 = e.position.z + half;
-            if (m_dragging == int(e.index)) {
-                z0 += m_dragZ - e.position.z;
-                z1 += m_dragZ - e.position.z;
+            if (m_dragging >= 0 &&
+                (m_dragging == int(e.index) || (m_selection.count(m_dragging) && m_selection.count(int(e.index))))) {
+                double dz = m_dragZ - m_dragStart;
+                z0 += dz;
+                z1 += dz;
             }
             float y = top + ruler + wave + e.kind * lane;
             ImVec2 a{ZToX(z0, left, width), y + 4}, b{ZToX(z1, left, width), y + lane - 4};
@@ -415,8 +440,10 @@ private:
             a.x = std::max(a.x, left);
             b.x = std::min(b.x, left + width);
             dl->AddRectFilled(a, b, kKindColours[e.kind], 3);
-            if (int(e.index) == m_selected) dl->AddRect(a, b, IM_COL32(255, 255, 255, 255), 3, 0, 2);
+            if (m_selection.count(int(e.index)) || int(e.index) == m_selected)
+                dl->AddRect(a, b, IM_COL32(255, 255, 255, 255), 3, 0, 2);
         }
+        CurvePreview(dl, left, width, top + ruler + wave + 3 * lane, lane);
         // The play head.
         float px = ZToX(m_playHead, left, width);
         dl->AddLine({px, top}, {px, top + ruler + wave + 4 * lane}, IM_COL32(255, 230, 0, 255), 2);
@@ -445,20 +472,25 @@ private:
                     if (e.kind == laneAt && mz >= e.position.z - half && mz <= e.position.z + half) hit = int(e.index);
                 }
                 if (hit >= 0) {
+                    bool ctrl = io.KeyCtrl;
+                    if (ctrl || !m_selection.count(hit)) Select(hit, ctrl);
                     m_selected = hit;
-                    m_dragging = hit;
-                    m_dragZ = elements[std::size_t(hit)].position.z;
+                    m_dragging = ctrl ? -1 : hit;
+                    m_dragZ = m_dragStart = elements[std::size_t(hit)].position.z;
                     m_dragGrab = mz - m_dragZ;
                 } else if (m_brush >= 0 && LevelEditor::Palette()[std::size_t(m_brush)].kind == laneAt) {
                     const PaletteBrush& b = LevelEditor::Palette()[std::size_t(m_brush)];
                     double z = m_ed.SnapZ(mz, m_division);
                     long n = m_ed.Place(b.kind, b.id, {0, GroundYNear(elements, z), static_cast<float>(z)});
                     if (n >= 0) {
-                        m_selected = int(n);
+                        Select(int(n));
                         Edited();
                     }
                 } else {
-                    m_selected = -1;
+                    // A box over the lanes selects what it touches.
+                    Select(-1);
+                    m_boxing = true;
+                    m_boxFrom = m;
                 }
             }
         }
@@ -466,20 +498,75 @@ private:
             m_playHead = std::max(m_ed.startZ(), mz);
             if (!io.MouseDown[0]) m_scrubbing = false;
         }
+        if (m_boxing) {
+            dl->AddRect(m_boxFrom, m, IM_COL32(255, 255, 255, 200));
+            dl->AddRectFilled(m_boxFrom, m, IM_COL32(255, 255, 255, 30));
+            if (!io.MouseDown[0]) {
+                double za = XToZ(std::min(m_boxFrom.x, m.x), left, width),
+                       zb = XToZ(std::max(m_boxFrom.x, m.x), left, width);
+                float ya = std::min(m_boxFrom.y, m.y), yb = std::max(m_boxFrom.y, m.y);
+                for (const EditorElement& e : elements) {
+                    if (e.kind < 0 || e.kind > 3) continue;
+                    float ly = top + ruler + wave + e.kind * lane;
+                    double half = e.kind == 0 ? std::max(0.2, std::abs(double(e.scale.z)) / 2) : 0.4;
+                    if (ly + lane < ya || ly > yb || e.position.z + half < za || e.position.z - half > zb) continue;
+                    Select(int(e.index), true);
+                }
+                m_boxing = false;
+            }
+        }
         if (m_dragging >= 0) {
             m_dragZ = m_ed.SnapZ(mz - m_dragGrab, m_division);
             if (!io.MouseDown[0]) {
-                auto e = m_ed.Element(std::size_t(m_dragging));
-                if (e && std::abs(m_dragZ - e->position.z) > 1e-6) {
-                    Vec3 p = e->position;
-                    p.z = static_cast<float>(m_dragZ);
-                    m_ed.Move(e->index, p);
+                double dz = m_dragZ - m_dragStart;
+                if (std::abs(dz) > 1e-6) {
+                    if (m_selection.size() > 1) {
+                        m_ed.Shift(std::vector<std::size_t>(m_selection.begin(), m_selection.end()), dz);
+                    } else if (auto e = m_ed.Element(std::size_t(m_dragging))) {
+                        Vec3 p = e->position;
+                        p.z = static_cast<float>(m_dragZ);
+                        m_ed.Move(e->index, p);
+                    }
                     Edited();
                 }
                 m_dragging = -1;
             }
         }
         ImGui::End();
+    }
+
+    // The selected trigger's distance-driven easings, drawn over the z where
+    // the runner drives them (distance = runner z - trigger z).
+    void CurvePreview(ImDrawList* dl, float left, float width, float laneTop, float lane) {
+        auto e = m_selected >= 0 ? m_ed.Element(std::size_t(m_selected)) : std::nullopt;
+        if (!e) return;
+        Component* c = Inspected(*e);
+        const TypeDesc* t = c ? c->Type() : nullptr;
+        if (!t) return;
+        std::vector<const EasingVector3ByDistanceData*> found;
+        std::function<void(const TypeDesc&, void*)> walk = [&](const TypeDesc& type, void* v) {
+            if (&type == &EasingVector3ByDistanceData::Reflect()) {
+                found.push_back(static_cast<const EasingVector3ByDistanceData*>(v));
+                return;
+            }
+            if (type.kind == Kind::Record)
+                type.ForEachField(v, [&](const FieldDesc& f, void* owner) { walk(*f.type, f.address(owner)); });
+            else if (type.kind == Kind::Optional && type.has(v))
+                walk(*type.item, type.at(v, 0));
+        };
+        walk(*t, t->fromComponent(c));
+        for (const EasingVector3ByDistanceData* d : found) {
+            double z0 = e->position.z + d->m_startDistance, z1 = e->position.z + d->m_endDistance;
+            if (z1 <= z0) continue;
+            ImVec2 prev;
+            for (int i = 0; i <= 48; ++i) {
+                float u = i / 48.0f;
+                float v = Easing::EasingFloat(u, 0, 1, 1, d->m_easeType);
+                ImVec2 p{ZToX(z0 + (z1 - z0) * u, left, width), laneTop + lane - 3 - v * (lane - 6)};
+                if (i) dl->AddLine(prev, p, IM_COL32(255, 255, 255, 220), 2);
+                prev = p;
+            }
+        }
     }
 
     static float GroundYNear(const std::vector<EditorElement>& els, double z) {
@@ -756,7 +843,10 @@ private:
     LevelEditor& m_ed;
     bool m_open = false, m_quit = false, m_askQuit = false, m_testPlay = false, m_scrubbing = false;
     int m_selected = -1, m_brush = -1, m_division = 1, m_dragging = -1;
-    double m_playHead = 0, m_viewFrom = 0, m_viewLength = 100, m_dragZ = 0, m_dragGrab = 0;
+    std::set<int> m_selection;  // the box or Ctrl selection; m_selected is in it
+    bool m_boxing = false;
+    ImVec2 m_boxFrom;
+    double m_playHead = 0, m_viewFrom = 0, m_viewLength = 100, m_dragZ = 0, m_dragStart = 0, m_dragGrab = 0;
     std::vector<float> m_peaks;
     double m_clipSeconds = 0;
     GameObject* m_camera = nullptr;
