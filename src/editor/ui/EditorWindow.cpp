@@ -124,7 +124,10 @@ public:
 
     void Draw(World&, int, int) override {
         if (!m_open) return;
-        if (!m_testPlay) FollowPlayHead();
+        if (!m_testPlay) {
+            Listen();
+            FollowPlayHead();
+        }
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
@@ -172,6 +175,10 @@ public:
             in >> m_division;
             return "ok";
         }
+        if (cmd == "listen") {
+            m_listening = true;
+            return "ok";
+        }
         if (cmd == "testplay") {
             StartTestPlay();
             return "ok";
@@ -205,6 +212,26 @@ private:
         if (m_camera) m_cameraStart = m_camera->position();
     }
 
+    // Space plays the music from the play head, which then runs with it.
+    void Listen() {
+        AudioSource* music = nullptr;
+        for (AudioSource* a : m_world.FindObjectsOfType<AudioSource>(false))
+            if (!a->clipPath.empty()) music = a;
+        if (!music) return;
+        if (m_listening && !music->isPlaying()) {
+            music->SetTime(std::max(0.0, m_ed.TimeOfZ(m_playHead)));
+            music->Play();
+        } else if (!m_listening && music->isPlaying()) {
+            music->Stop();
+        }
+        if (m_listening) {
+            m_playHead = m_ed.ZOfTime(music->time());
+            // Keep the play head in view.
+            if (m_playHead > m_viewFrom + m_viewLength * 0.8) m_viewFrom = m_playHead - m_viewLength * 0.2;
+            if (m_playHead >= m_ed.endZ()) m_listening = false;
+        }
+    }
+
     void Select(int i, bool add = false) {
         if (!add) m_selection.clear();
         if (i >= 0) {
@@ -231,6 +258,7 @@ private:
     }
 
     void StartTestPlay() {
+        m_listening = false;
         ClearWorld();
         std::string why;
         if (!m_ed.StartTestPlay(m_world, m_playHead, &why)) {
@@ -284,6 +312,8 @@ private:
                 Select(-1);
                 Edited();
             }
+        } else if (k.sym == SDLK_SPACE) {
+            m_listening = !m_listening;
         } else if (k.sym == SDLK_p || k.sym == SDLK_F5) {
             StartTestPlay();
         } else if (k.sym == SDLK_1 || k.sym == SDLK_2 || k.sym == SDLK_4) {
@@ -588,8 +618,9 @@ private:
         auto e = m_selected >= 0 ? m_ed.Element(std::size_t(m_selected)) : std::nullopt;
         if (!e) {
             ImGui::TextWrapped(
-                "Select an element on the timeline. R turns it, D duplicates it a beat on, Delete "
-                "removes it, P test-plays from the play head.");
+                "Select an element on the timeline (drag a box, or Ctrl+click, for several). R turns it, D "
+                "duplicates it a beat on, Delete removes it. Space plays the music from the play head, P "
+                "test-plays from there.");
             ImGui::End();
             return;
         }
@@ -844,7 +875,7 @@ private:
     bool m_open = false, m_quit = false, m_askQuit = false, m_testPlay = false, m_scrubbing = false;
     int m_selected = -1, m_brush = -1, m_division = 1, m_dragging = -1;
     std::set<int> m_selection;  // the box or Ctrl selection; m_selected is in it
-    bool m_boxing = false;
+    bool m_boxing = false, m_listening = false;
     ImVec2 m_boxFrom;
     double m_playHead = 0, m_viewFrom = 0, m_viewLength = 100, m_dragZ = 0, m_dragStart = 0, m_dragGrab = 0;
     std::vector<float> m_peaks;
