@@ -16,8 +16,10 @@
 #include "platform/World.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "play/BaseRole.h"
 #include "play/BrushsManager.h"
+#include "play/CameraController.h"
 #include "play/GameController.h"
 #include "play/GridGroup.h"
 #include "play/LayerMaskUtil.h"
@@ -461,6 +463,9 @@ bool LevelEditor::StartTestPlay(World& world, double z, std::string* why) const 
     double dz = z - m_startZ;
     if (dz > 0) {
         gc->m_playerController->transform().Translate({0, 0, static_cast<float>(dz)});
+        // The camera runs along by itself: it starts as far on.
+        if (gc->m_cameraController && gc->m_cameraController->m_camera)
+            gc->m_cameraController->m_camera->transform().Translate({0, 0, static_cast<float>(dz)});
         // On the highest ground under the play head, if any; else it falls.
         const int ground = LayerNumber(LayerMaskUtil::Ground);
         std::optional<float> top;

@@ -7,7 +7,9 @@
 #include "leveltools/LevelCheck.h"
 #include "platform/Resources.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/render/Camera.h"
 #include "play/BaseRole.h"
+#include "play/CameraController.h"
 #include "play/GameController.h"
 #include "play/MusicController.h"
 #include "support/TempFolder.h"
@@ -146,6 +148,9 @@ TEST_F(LevelEditorTest, TestPlayStartsAtThePlayHeadWithTheMusicThere) {
     AudioSource* music = gc->m_musicController->m_background.Get();
     ASSERT_NE(music, nullptr);
     EXPECT_NEAR(music->time(), 2.5, 1e-9);  // z 25 at 10 units a second
+    // The camera starts as far along as the role.
+    ASSERT_TRUE(gc->m_cameraController && gc->m_cameraController->m_camera);
+    EXPECT_NEAR(gc->m_cameraController->m_camera->transform().position().z, -5 + 25, 0.2);
     // On the ground: it runs on rather than falling.
     for (int i = 0; i < 30; ++i) world.Step(1.0 / 60.0);
     EXPECT_EQ(gc->m_state, GameController::State::Run) << LogText();
