@@ -99,9 +99,17 @@ public:
             std::string name = "\"" + e->gameObject().name() + "\"";
             TileObjectType kind = e->GetTileObjectType();
             bool brushless = dynamic_cast<TriggerBoxJump*>(e) || dynamic_cast<TriggerBoxPathToMoveByRole*>(e);
-            if (!brushless && !BrushsManager::GetBrushDataByTypeAddBrushID(kind, e->m_id))
+            const BrushData* brush = BrushsManager::GetBrushDataByTypeAddBrushID(kind, e->m_id);
+            if (!brushless && !brush)
                 Error(F("m_id"), name + ": brush id " + std::to_string(e->m_id) + " names no brush of kind " +
                                      std::to_string(static_cast<int>(kind)));
+            // The map table keeps the brush, not the template: they must agree.
+            const nlohmann::json* entry = m_scene.EntryOf(e->gameObject());
+            if (brush && entry && entry->contains("template") && (*entry)["template"].is_string() &&
+                (*entry)["template"].get<std::string>() != brush->m_resourcesPath)
+                Error(F("m_id"), name + ": brush id " + std::to_string(e->m_id) + " is \"" + brush->m_resourcesPath +
+                                     "\", but the element is made from \"" + (*entry)["template"].get<std::string>() +
+                                     "\"");
 
             Vec3 pos = e->gameObject().position();
             Grid* on = group.IsOnGrid(pos);

@@ -120,6 +120,11 @@ std::string LevelScene::PointerOf(const Component& c) const {
     return ptr;
 }
 
+const Json* LevelScene::EntryOf(const GameObject& g) const {
+    auto it = m_entries.find(&g);
+    return it == m_entries.end() ? nullptr : it->second;
+}
+
 const Json* LevelScene::Resolve(const std::string& pointer) const {
     try {
         const Json& j = m_json.at(Json::json_pointer(pointer));

@@ -55,6 +55,9 @@ public:
     std::string PointerOf(const Component& c, const std::string& field) const;
     std::string PointerOf(const GameObject& g, const std::string& key) const;
 
+    // The object's own entry in the file; null for objects a template made.
+    const nlohmann::json* EntryOf(const GameObject& g) const;
+
     // Tempo and offset from the level's music recipe (the AudioSource clip
     // "Music/LevelN.wav" → content/Music/LevelN.json); empty when the level
     // names no clip or the recipe cannot be read (`why` says which).

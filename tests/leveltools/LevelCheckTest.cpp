@@ -104,6 +104,8 @@ const BrokenCase kBroken[] = {
      El(0) + "/overrides/TileDefault/point", "is outside its grid"},
     {"UnknownBrush", [](json& l) { l[json::json_pointer(El(3) + "/overrides/EnemyDefault/m_id")] = 77; },
      El(3) + "/overrides/EnemyDefault/m_id", "names no brush"},
+    {"BrushOfAnotherTemplate", [](json& l) { l[json::json_pointer(El(0) + "/overrides/TileDefault/m_id")] = 2; },
+     El(0) + "/overrides/TileDefault/m_id", "is \"Brush/Tile/TileLeft\", but the element is made from"},
     {"SharedCollider",
      [](json& l) {
          // An element nested in another: the tile's subtree holds the enemy's collider.
