@@ -111,6 +111,7 @@ std::vector<std::int64_t> LevelSim::Fingerprint() const {
 }
 
 std::string LevelSim::failReason() const {
+    if (outcome() == Outcome::Running) return "was still running when the search stopped waiting";
     switch (m_controller->m_failType) {
         case GameController::FailType::Fall:
             return "fell";

@@ -15,6 +15,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "leveltools/LevelLayout.h"
 #include "leveltools/LevelSim.h"
 #include "platform/Log.h"
 #include "screens/LevelDataModule.h"
@@ -147,6 +148,8 @@ public:
         if (probe.size() != 2) return {kFailed};
         if (probe[0] == kWon) return {kWon, probe[1], 0};
         long long death = probe[1];
+        // A run that neither wins nor fails has nothing a tap could fix.
+        if (death >= m_o.maxFrames) return {kFailed};
         if (death <= mustPass) return {kFailed};
 
         for (long long c : Candidates(f0, t0, death)) {
@@ -288,6 +291,17 @@ SolveResult SolveLevel(const std::string& sceneFile, SolveOptions o) {
         if (auto scene = LevelScene::Load(sceneFile, ignored)) o.beats = scene->ReadBeatGrid(nullptr);
     }
     result.beats = o.beats;
+    // Twice the level's length at its run speed, and ten seconds more, is
+    // long enough to wait for any run to end.
+    {
+        LevelMessages ignored;
+        if (auto scene = LevelScene::Load(sceneFile, ignored)) {
+            LevelLayout L = LevelLayout::Measure(*scene);
+            if (L.speed > 0 && L.endZ > L.startZ)
+                o.maxFrames = std::min<long long>(
+                    o.maxFrames, static_cast<long long>(((L.endZ - L.startZ) / L.speed * 2 + 10) / kDt));
+        }
+    }
 
     void* mem = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED) {

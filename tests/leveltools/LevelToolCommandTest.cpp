@@ -107,6 +107,17 @@ TEST(LevelSolve, ReportsALevelItCannotWinAndWhereTheSearchDied) {
     EXPECT_FALSE(fs::exists(folder / "r.json"));
 }
 
+TEST(LevelSolve, GivesUpOnARunThatNeverEnds) {
+    json level =
+        json::parse(TempFolder::ReadText(std::string(HOPBEAT_SOURCE_DIR) + "/tests/leveltools/SmallLevel.json"));
+    level["objects"][6]["children"][1]["children"].erase(4);  // no win trigger
+    TempFolder folder;
+    TempFolder::WriteText(folder / "NoWin.json", level.dump(1));
+    ToolRun s = Sh(Author() + " level solve " + (folder / "NoWin.json").string() + " --content " + Content());
+    EXPECT_EQ(s.code, 1) << s.out;
+    EXPECT_NE(s.out.find("was still running when the search stopped waiting"), std::string::npos) << s.out;
+}
+
 TEST(LevelRebuild, RefusesATableItCannotRead) {
     TempFolder folder;
     TempFolder::WriteText(folder / "junk.bin", "not a table at all");
