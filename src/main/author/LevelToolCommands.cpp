@@ -124,6 +124,7 @@ void Rebuild(const ToolOptions& o) {
 
 void AddLevelToolCommands(CLI::App& app) {
     CLI::App* level = app.get_subcommand("level");
+    level->description("Levels: export a scene to its map table, check, solve and rebuild");
     auto o = std::make_shared<ToolOptions>();
 
     CLI::App* check = level->add_subcommand("check", "Check a level scene: faults the game relies on, design lints");
