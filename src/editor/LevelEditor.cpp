@@ -133,7 +133,10 @@ const std::vector<PaletteBrush>& LevelEditor::Palette() {
 
 bool LevelEditor::Open(const std::string& file, std::string* why) {
     auto text = ReadTextFile(file, why);
-    if (!text) return false;
+    if (!text) {
+        if (why) *why = file + ": " + *why;
+        return false;
+    }
     try {
         m_doc = EditorJson::parse(*text);
     } catch (const std::exception& e) {
