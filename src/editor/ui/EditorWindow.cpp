@@ -21,6 +21,7 @@
 #include "editor/LevelEditor.h"
 #include "motion/Easing.h"
 #include "motion/EasingVector3ByDistanceData.h"
+#include "motion/PathToMoveData.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Reflection.h"
@@ -474,6 +475,7 @@ private:
                 dl->AddRect(a, b, IM_COL32(255, 255, 255, 255), 3, 0, 2);
         }
         CurvePreview(dl, left, width, top + ruler + wave + 3 * lane, lane);
+        int pathHit = PathProfile(dl, left, width, top + ruler, wave + 4 * lane, io.MousePos);
         // The play head.
         float px = ZToX(m_playHead, left, width);
         dl->AddLine({px, top}, {px, top + ruler + wave + 4 * lane}, IM_COL32(255, 230, 0, 255), 2);
@@ -492,7 +494,9 @@ private:
             m_viewFrom = mz - (mz - m_viewFrom) * newLen / m_viewLength;
             m_viewLength = newLen;
         }
-        if (ImGui::IsItemClicked()) {
+        if (ImGui::IsItemClicked() && pathHit >= 0) {
+            m_pathDrag = pathHit;
+        } else if (ImGui::IsItemClicked()) {
             if (laneAt < 0) {
                 m_scrubbing = true;
             } else {
@@ -527,6 +531,14 @@ private:
         if (m_scrubbing) {
             m_playHead = std::max(m_ed.startZ(), mz);
             if (!io.MouseDown[0]) m_scrubbing = false;
+        }
+        if (m_pathDrag >= 0 && !io.MouseDown[0]) {
+            // The dragged point is in the inspected record already: write its field.
+            if (m_pathField && m_selected >= 0) {
+                PlainJson j = SceneFile::ValueToJson(*m_pathField->type, m_pathFieldValue);
+                if (m_ed.SetField(std::size_t(m_selected), m_pathField->name, EditorJson::parse(j.dump()))) Edited();
+            }
+            m_pathDrag = -1;
         }
         if (m_boxing) {
             dl->AddRect(m_boxFrom, m, IM_COL32(255, 255, 255, 200));
@@ -597,6 +609,82 @@ private:
                 prev = p;
             }
         }
+    }
+
+    // The selected path's control points seen from the side (z along the
+    // timeline, height up the band), each draggable. Returns the point under
+    // `mouse`, or -1. While a point is dragged it follows the mouse in z and y.
+    int PathProfile(ImDrawList* dl, float left, float width, float bandTop, float bandHeight, ImVec2 mouse) {
+        m_pathField = nullptr;
+        auto e = m_selected >= 0 ? m_ed.Element(std::size_t(m_selected)) : std::nullopt;
+        if (!e) return -1;
+        Component* c = Inspected(*e);
+        const TypeDesc* t = c ? c->Type() : nullptr;
+        if (!t) return -1;
+        PathToMoveData* path = nullptr;
+        std::function<bool(const TypeDesc&, void*)> find = [&](const TypeDesc& type, void* v) {
+            if (&type == &PathToMoveData::Reflect()) {
+                path = static_cast<PathToMoveData*>(v);
+                return true;
+            }
+            bool hit = false;
+            if (type.kind == Kind::Record)
+                type.ForEachField(v, [&](const FieldDesc& f, void* owner) {
+                    if (!hit) hit = find(*f.type, f.address(owner));
+                });
+            else if (type.kind == Kind::Optional && type.has(v))
+                hit = find(*type.item, type.at(v, 0));
+            return hit;
+        };
+        void* rec = t->fromComponent(c);
+        t->ForEachField(rec, [&](const FieldDesc& f, void* owner) {
+            if (!m_pathField && find(*f.type, f.address(owner))) {
+                m_pathField = &f;
+                m_pathFieldValue = f.address(owner);
+            }
+        });
+        if (!path || !path->positions || path->positions->empty()) return -1;
+        std::vector<Vec3>& pts = *path->positions;
+        Quat q = Quat::Euler(e->rotation);
+        auto toWorld = [&](Vec3 p) {
+            return q * Vec3{p.x * e->scale.x, p.y * e->scale.y, p.z * e->scale.z} + e->position;
+        };
+        auto toLocal = [&](Vec3 w) {
+            Vec3 l = q.Inverse() * (w - e->position);
+            auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+            return Vec3{div(l.x, e->scale.x), div(l.y, e->scale.y), div(l.z, e->scale.z)};
+        };
+        if (m_pathDrag < 0) {
+            m_pathYMin = 1e30f;
+            m_pathYMax = -1e30f;
+            for (Vec3 p : pts) {
+                float y = toWorld(p).y;
+                m_pathYMin = std::min(m_pathYMin, y - 1);
+                m_pathYMax = std::max(m_pathYMax, y + 1);
+            }
+        }
+        auto toScreen = [&](Vec3 w) {
+            float v = (w.y - m_pathYMin) / std::max(0.01f, m_pathYMax - m_pathYMin);
+            return ImVec2{ZToX(w.z, left, width), bandTop + bandHeight - 4 - v * (bandHeight - 8)};
+        };
+        if (m_pathDrag >= 0 && m_pathDrag < int(pts.size())) {
+            Vec3 w = toWorld(pts[std::size_t(m_pathDrag)]);
+            w.z = static_cast<float>(XToZ(mouse.x, left, width));
+            float v = (bandTop + bandHeight - 4 - mouse.y) / (bandHeight - 8);
+            w.y = m_pathYMin + v * (m_pathYMax - m_pathYMin);
+            pts[std::size_t(m_pathDrag)] = toLocal(w);
+        }
+        int hit = -1;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            ImVec2 a = toScreen(toWorld(pts[i]));
+            if (i + 1 < pts.size()) dl->AddLine(a, toScreen(toWorld(pts[i + 1])), IM_COL32(200, 120, 255, 200), 1.5f);
+            bool anchor = i % 3 == 0;
+            dl->AddCircleFilled(a, anchor ? 5.f : 3.5f,
+                                anchor ? IM_COL32(230, 160, 255, 255) : IM_COL32(160, 90, 220, 255));
+            float dx = mouse.x - a.x, dy = mouse.y - a.y;
+            if (dx * dx + dy * dy < 49) hit = int(i);
+        }
+        return hit;
     }
 
     static float GroundYNear(const std::vector<EditorElement>& els, double z) {
@@ -876,6 +964,10 @@ private:
     int m_selected = -1, m_brush = -1, m_division = 1, m_dragging = -1;
     std::set<int> m_selection;  // the box or Ctrl selection; m_selected is in it
     bool m_boxing = false, m_listening = false;
+    int m_pathDrag = -1;  // control point being dragged in the timeline
+    const FieldDesc* m_pathField = nullptr;
+    void* m_pathFieldValue = nullptr;
+    float m_pathYMin = 0, m_pathYMax = 1;
     ImVec2 m_boxFrom;
     double m_playHead = 0, m_viewFrom = 0, m_viewLength = 100, m_dragZ = 0, m_dragStart = 0, m_dragGrab = 0;
     std::vector<float> m_peaks;
