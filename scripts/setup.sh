@@ -11,6 +11,7 @@ packages=(
   libaubio-dev libvorbis-dev
   fonts-dejavu-core libgl1-mesa-dri xvfb xauth xdotool
   help2man desktop-file-utils appstream man-db file dpkg-dev
+  libimgui-dev
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "main/author/LevelDataCommands.h"
+#include "main/author/LevelToolCommands.h"
 #include "main/author/SongCommands.h"
 #include "main/author/TableCommands.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     AddTableCommands(app);
     AddLevelDataCommands(app);
+    AddLevelToolCommands(app);
     AddSongCommands(app);
     try {
         app.parse(argc, argv);
