@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <random>
 
+#include "leveltools/LevelCheck.h"
+#include "leveltools/LevelSim.h"
+
 namespace levelgen {
 
 namespace {
@@ -355,6 +358,37 @@ const char* DifficultyName(Difficulty d) {
 
 SongLevel GenerateSongLevel(const SongAnalysis& song, const SongLevelOptions& options) {
     return Generator(song, options).Run();
+}
+
+std::string VerifySongLevel(const std::string& sceneFile, const SongLevel& level) {
+    CheckOptions check;
+    check.tempo = level.spec.plan.tempo;
+    check.offset = 0.0;  // plan beat 0 is the music's start
+    check.beatToleranceMs = 20;
+    for (const LevelMessage& m : CheckLevel(sceneFile, check))
+        if (m.severity == LevelMessage::Severity::Error) return m.Format();
+
+    std::string why;
+    auto sim = LevelSim::Start(sceneFile, &why);
+    if (!sim) return sceneFile + ": " + why;
+    // Replay frames count from start-up; the run's first step follows the start press.
+    std::vector<long long> taps = level.layout.tapFrames;
+    std::sort(taps.begin(), taps.end());
+    std::size_t next = 0;
+    const long long limit = level.layout.winFrame - level.spec.plan.startPressFrame + 600;
+    while (sim->outcome() == LevelSim::Outcome::Running && sim->frame() < limit) {
+        const long long step = sim->frame() + 1;
+        const bool tap = next < taps.size() && taps[next] - level.spec.plan.startPressFrame == step;
+        if (tap) ++next;
+        sim->Step(tap);
+    }
+    if (sim->outcome() == LevelSim::Outcome::Won) return {};
+    char buf[200];
+    std::snprintf(buf, sizeof buf, ": its own taps do not win it: the run %s at step %lld, z %.1f",
+                  sim->outcome() == LevelSim::Outcome::Failed ? ("ends by " + sim->failReason()).c_str()
+                                                               : "is still going",
+                  sim->frame(), static_cast<double>(sim->roleZ()));
+    return sceneFile + buf;
 }
 
 }  // namespace levelgen

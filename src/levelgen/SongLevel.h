@@ -46,4 +46,10 @@ struct SongLevel {
 // one tempo, or too little of it is left after the lead-in).
 SongLevel GenerateSongLevel(const SongAnalysis& song, const SongLevelOptions& options);
 
+// A written level scene as the game and the level check see it: the check's
+// errors, and whether the level's own taps win it when played step by step.
+// Empty when the level is sound; otherwise why it is not. The content root
+// (and any mount its clip needs) must be set.
+std::string VerifySongLevel(const std::string& sceneFile, const SongLevel& level);
+
 }  // namespace levelgen

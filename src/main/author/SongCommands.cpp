@@ -13,6 +13,7 @@
 #include "levelgen/SongLevel.h"
 #include "main/author/AuthorError.h"
 #include "platform/AtomicFile.h"
+#include "platform/Resources.h"
 
 namespace fs = std::filesystem;
 
@@ -81,16 +82,33 @@ void Generate(const SongOptions& o) {
     std::error_code ec;
     fs::path clip = content / options.music;
     fs::create_directories(clip.parent_path(), ec);
-    if (!fs::exists(clip) || !fs::equivalent(clip, o.song, ec)) {
+    const bool newClip = !fs::exists(clip, ec);
+    if (newClip || !fs::equivalent(clip, o.song, ec)) {
         fs::copy_file(o.song, clip, fs::copy_options::overwrite_existing, ec);
         if (ec) throw AuthorError(clip.string() + ": " + ec.message());
     }
-    Write(content / "Scenes" / (name + ".json"), levelgen::WriteScene(level.spec, level.layout).dump(1) + "\n");
+    // The level is played and checked before it takes its name, so a level
+    // that cannot be won is never written.
+    const fs::path scene = content / "Scenes" / (name + ".json");
+    const fs::path trial = content / "Scenes" / ("." + name + ".trial.json");
+    Write(trial, levelgen::WriteScene(level.spec, level.layout).dump(1) + "\n");
+    Resources::SetContentRoot(content);
+    std::string fault = levelgen::VerifySongLevel(trial.string(), level);
+    if (!fault.empty()) {
+        fs::remove(trial, ec);
+        if (newClip) fs::remove(clip, ec);
+        throw AuthorError(o.song + ": the level made from it fails its own test: " + fault);
+    }
+    fs::rename(trial, scene, ec);
+    if (ec) throw AuthorError(scene.string() + ": " + ec.message());
+    nlohmann::ordered_json replay = levelgen::WriteReplay(level.spec, level.layout);
+    replay["level"] = "Scenes/" + name;
     fs::create_directories(content / "Replays", ec);
-    Write(content / "Replays" / (name + ".json"), levelgen::WriteReplay(level.spec, level.layout).dump(2) + "\n");
-    std::printf("%s: %.2f bpm, %s, seed %u: %zu taps over %.0f s, every tap within %.1f ms of the song's beat\n",
-                (content / "Scenes" / (name + ".json")).c_str(), analysis->bpm, levelgen::DifficultyName(*difficulty),
-                o.seed, level.tapTimes.size(), level.layout.winFrame / 60.0, level.worstTapOffset * 1000);
+    Write(content / "Replays" / (name + ".json"), replay.dump(2) + "\n");
+    std::printf("%s: %.2f bpm, %s, seed %u: %zu taps over %.0f s, every tap within %.1f ms of the song's beat; "
+                "checked and won by its replay\n",
+                scene.c_str(), analysis->bpm, levelgen::DifficultyName(*difficulty), o.seed, level.tapTimes.size(),
+                level.layout.winFrame / 60.0, level.worstTapOffset * 1000);
 }
 }  // namespace
 
