@@ -14,7 +14,10 @@
 #include "screens/LoadingViewModule.h"
 #include "screens/LoginState.h"
 #include "screens/LoginViewModule.h"
+#include "screens/PauseViewModule.h"
 #include "screens/PlayerDataModule.h"
+#include "screens/RunViewModule.h"
+#include "screens/SettingsViewModule.h"
 #include "screens/SelectState.h"
 #include "screens/SelectViewModule.h"
 
@@ -38,6 +41,10 @@ void GameApp::RegisterAllViewModules() {
     views.RegisterViewModule(std::make_shared<ViewModuleData>(std::make_shared<SelectViewModule>(), nullptr));
     views.RegisterViewModule(std::make_shared<ViewModuleData>(std::make_shared<LoadingViewModule>(), nullptr));
     views.RegisterViewModule(std::make_shared<ViewModuleData>(std::make_shared<GameViewModule>(), nullptr));
+    // Around the run: registered after the HUD so they are updated (and drawn) after it.
+    views.RegisterViewModule(std::make_shared<ViewModuleData>(std::make_shared<RunViewModule>(), nullptr));
+    views.RegisterViewModule(std::make_shared<ViewModuleData>(std::make_shared<PauseViewModule>(), nullptr));
+    views.RegisterViewModule(std::make_shared<ViewModuleData>(std::make_shared<SettingsViewModule>(), nullptr));
 }
 
 void GameApp::RegisterAllStates() {

@@ -3,6 +3,8 @@
 void Input::BeginFrame() {
     m_down = m_up = m_consumed = false;
     m_keysDown.clear();
+    m_namedDown.clear();
+    m_focusLost = false;
 }
 
 void Input::PressPointer(Vec2 windowPos) {
@@ -30,3 +32,19 @@ void Input::MovePointer(Vec2 windowPos) {
 }
 
 void Input::PressKey(Key k) { m_keysDown.insert(k); }
+
+void Input::PressNamedKey(std::string_view name) {
+    if (!name.empty() && !GetKeyDown(name)) m_namedDown.emplace_back(name);
+}
+
+bool Input::GetKeyDown(std::string_view name) const {
+    for (const std::string& k : m_namedDown)
+        if (k == name) return true;
+    return false;
+}
+
+bool Input::IsJumpKey(std::string_view name) const {
+    for (const std::string& k : m_jumpKeys)
+        if (k == name) return true;
+    return false;
+}

@@ -1,5 +1,8 @@
 #include "play/BaseRole.h"
 
+#include "platform/audio/AudioSource.h"
+#include "play/SoundEffects.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -107,7 +110,10 @@ void BaseRole::OnTriggerEnter(BoxCollider& other) {
                 m_currentGrid = tile->m_grid;
             }
             GameController* gc = GameController::Instance.Get();
-            if (gc && gc->m_state == GameController::State::Run && IsCanDescent()) SwitchState(State::Move);
+            if (gc && gc->m_state == GameController::State::Run && IsCanDescent()) {
+                if (m_state == State::Jump) AudioSource::PlayOneShot(SoundEffects::kLand);
+                SwitchState(State::Move);
+            }
         }
     }
     if (auto* c = dynamic_cast<ICollider*>(element)) c->OnTriggerEnterForRole(other);

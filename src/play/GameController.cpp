@@ -21,6 +21,7 @@
 #include "screens/GameViewModule.h"
 #include "screens/LevelDataModule.h"
 #include "screens/LoadingViewModule.h"
+#include "screens/RunShell.h"
 
 HB_REGISTER_COMPONENT(GameController, Component, HB_FIELD(GameController, m_mapController),
                       HB_FIELD(GameController, m_cameraController), HB_FIELD(GameController, m_playerController),
@@ -124,13 +125,13 @@ BaseRole* GameController::CurrentRole() {
 }
 
 void GameController::Update() {
-    if (m_state != State::Run || !m_sceneReady) return;
+    if (m_state != State::Run || !m_sceneReady || m_paused) return;
     m_inputController->OnUpdate(Time::deltaTime());
     m_mapController->OnUpdate(Time::deltaTime());
 }
 
 void GameController::LateUpdate() {
-    if (m_state == State::Run && m_sceneReady) {
+    if (m_state == State::Run && m_sceneReady && !m_paused) {
         m_playerController->OnUpdate(Time::deltaTime());
         m_musicController->OnUpdate(Time::deltaTime());
         m_cameraController->OnUpdate(Time::deltaTime());
@@ -185,6 +186,10 @@ void GameController::ReportWin() {
 
 Routine GameController::WaitOpenReportButton() {
     co_await WaitSeconds{kReportDelay};
+    CloseCurtain();
+}
+
+void GameController::CloseCurtain() {
     auto& views = ViewModuleManager::Instance();
     views.OpenView(ViewNames::LoadingViewModule, LoadingViewModule::LoadingType::Closed, UILayers::Second);
     auto curtain = views.GetViewModule<LoadingViewModule>(ViewNames::LoadingViewModule);
@@ -200,7 +205,28 @@ Routine GameController::WaitOpenReportButton() {
         finished();
 }
 
+bool GameController::RestartAttempt() {
+    if (!m_sceneReady || m_restarting || (m_state != State::Run && m_state != State::Idle)) return false;
+    m_paused = false;
+    m_restarting = true;
+    if (m_musicController) m_musicController->OnFail(FailType::Null);
+    if (m_playerController) m_playerController->OnFail(FailType::Null);
+    if (m_cameraController) m_cameraController->OnFail(FailType::Null);
+    m_state = State::Fail;
+    CloseCurtain();
+    return true;
+}
+
+void GameController::AbandonRun() {
+    if (!m_sceneReady || m_state == State::Win) return;
+    StopAllCoroutines();
+    m_paused = false;
+    if (m_musicController) m_musicController->OnFail(FailType::Null);
+    Restart();
+}
+
 void GameController::OnCurtainClosed() {
+    m_restarting = false;
     if (m_state == State::Win) {
         StartCoroutine(WaitNext());
         return;
@@ -229,6 +255,11 @@ Routine GameController::WaitNext() {
         level->RefreshData();
     }
     auto& states = StateManager::Instance();
+    // After the last level the player sees the list of levels, not the first again.
+    if (RunShell* shell = RunShell::Instance.Get(); shell && shell->TakeLevelSelectAfterWin()) {
+        shell->ShowLevelSelectBehindCurtain();
+        co_return;
+    }
     // Only the app registers the loading state; a level played on its own stops here.
     if (states.GetState<::State>(StateNames::LoadingSelectToGameState))
         states.ActiveState(StateNames::LoadingSelectToGameState);

@@ -56,6 +56,18 @@ public:
     void Restart();
     // Called by the HUD's start buttons; sets Run whatever the state.
     void StartRun();
+    // Holds the run where it is (the player paused): the sub-controllers get no
+    // frame calls and taps are not taken; game time is stopped by the caller.
+    void SetPaused(bool paused) { m_paused = paused; }
+    bool paused() const { return m_paused; }
+    // The player asked for a fresh attempt: the attempt ends now and the level
+    // resets behind the curtain as after a fail, without the report delay.
+    // Only while the run is going (or standing ready); false otherwise.
+    bool RestartAttempt();
+    // Resets the level in place at once (no curtain), e.g. when the player
+    // leaves a paused run for the level select.
+    void AbandonRun();
+
     // Progress of the role between the map's start (0) and end (1); exactly 1
     // once won; not clamped.
     float GetProgress() const;
@@ -73,6 +85,8 @@ public:
     Routine WaitOpenReportButton();
     Routine WaitRestart();
     Routine WaitNext();
+    // The curtain part of the end sequences: closes it, then OnCurtainClosed.
+    void CloseCurtain();
 
     // The seconds each step of the end sequences waits (game time).
     static constexpr float kReportDelay = 1.0f;
@@ -90,6 +104,9 @@ private:
     // Set at start when every required reference is present; a broken level
     // stays idle instead of failing on a missing part.
     bool m_sceneReady = false;
+    bool m_paused = false;
+    // True while a restart the player asked for is closing the curtain.
+    bool m_restarting = false;
     std::function<void()> m_closeCurtain;
 };
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -57,6 +59,27 @@ std::string ReadWavHeader(const std::string& file, AudioClip& clip) {
 }
 }  // namespace
 
+namespace {
+struct Mix {
+    float music = 1, effects = 1;
+    double tapOffset = 0;
+};
+Mix& TheMix() {
+    static Mix m;
+    return m;
+}
+float Unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; }
+}  // namespace
+
+void AudioDevice::SetMixVolumes(float music, float effects) {
+    TheMix().music = Unit(music);
+    TheMix().effects = Unit(effects);
+}
+float AudioDevice::MusicVolume() { return TheMix().music; }
+float AudioDevice::EffectsVolume() { return TheMix().effects; }
+void AudioDevice::SetTapOffset(double seconds) { TheMix().tapOffset = std::isfinite(seconds) ? seconds : 0; }
+double AudioDevice::TapOffset() { return TheMix().tapOffset; }
+
 AudioDevice* AudioDevice::Current() { return DeviceSlot(); }
 void AudioDevice::SetCurrent(AudioDevice* d) { DeviceSlot() = d; }
 
@@ -102,7 +125,7 @@ void AudioSource::Play() {
     m_playing = true;
     m_onDevice = false;
     if (AudioDevice* d = AudioDevice::Current()) {
-        d->SetVolume(volume);
+        d->SetVolume(volume * AudioDevice::MusicVolume());
         m_onDevice = d->Play(*c, m_time, loop);
     }
 }
@@ -119,6 +142,20 @@ void AudioSource::Pause() {
     double t = time();
     Stop();
     m_time = t;
+}
+
+void AudioSource::FadeOut(double seconds) {
+    if (m_onDevice)
+        if (AudioDevice* d = AudioDevice::Current()) d->FadeOut(seconds);
+    m_playing = false;
+    m_onDevice = false;
+    m_time = 0;
+}
+
+void AudioSource::PlayOneShot(const std::string& resourcePath, float volume) {
+    AudioDevice* d = AudioDevice::Current();
+    if (!d) return;
+    if (auto c = AudioClip::Load(resourcePath)) d->PlayEffect(*c, volume * AudioDevice::EffectsVolume());
 }
 
 double AudioSource::time() const {

@@ -14,6 +14,27 @@ public:
     // Playback position of what the listener hears now, in seconds.
     virtual double Position() const = 0;
     virtual void SetVolume(float volume) = 0;
+    // Lowers the music to silence over `seconds`, then stops it (a cut clicks).
+    virtual void FadeOut(double seconds) {
+        (void)seconds;
+        Stop();
+    }
+    // A short sound on a channel of its own, mixed over the music; false when
+    // it cannot play.
+    virtual bool PlayEffect(const AudioClip& clip, float volume) {
+        (void)clip;
+        (void)volume;
+        return false;
+    }
+
+    // The player's mix: every source's volume is scaled by these (0..1).
+    static void SetMixVolumes(float music, float effects);
+    static float MusicVolume();
+    static float EffectsVolume();
+    // Seconds by which taps count earlier than the heard music (the player's
+    // audio offset); the window backend steers the game clock by it.
+    static void SetTapOffset(double seconds);
+    static double TapOffset();
 
     // The device in use; null means silent (sources keep time themselves).
     static AudioDevice* Current();

@@ -21,6 +21,11 @@ public:
     void Play();
     void Stop();
     void Pause();
+    // Fades the music out over `seconds` and stops (rewound, as Stop does).
+    void FadeOut(double seconds);
+    // Plays a short clip by resource path once, over everything else, at the
+    // player's effects volume. Silent without a device.
+    static void PlayOneShot(const std::string& resourcePath, float volume = 1);
     bool isPlaying() const { return m_playing; }
     double time() const;
     void SetTime(double seconds);

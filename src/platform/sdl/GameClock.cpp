@@ -23,7 +23,7 @@ double GameClock::NextDt(double realElapsed, double gameTime, float timeScale, s
         return real;
     }
     m_lastPosition = music->position;
-    double target = m_anchorGame + (music->position - m_anchorMusic);
+    double target = m_anchorGame + (music->position - m_anchorMusic) - tapOffset;
     double error = target - (gameTime + real);
     m_lastError = error;
     double dt = std::fabs(error) > kSnap ? target - gameTime : real + error * kGain;

@@ -24,6 +24,10 @@ public:
     // `music` is the device's reading while it plays (none otherwise).
     double NextDt(double realElapsed, double gameTime, float timeScale, std::optional<MusicClockReading> music);
 
+    // Seconds the game runs behind the heard music (the player's audio
+    // offset: a tap that late after a heard beat counts on it).
+    double tapOffset = 0;
+
     bool locked() const { return m_anchored; }
     // At the last locked frame, the music heard minus the game time the frame
     // would have reached on real time (positive: the game was behind).

@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "platform/Display.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/sdl/GameClock.h"
@@ -62,6 +64,17 @@ int RunWindowed(World& world, const WindowOptions& o) {
             std::fprintf(stderr, "hopbeat: %s\n", error.c_str());
             return kExitNoOpenGL;
     }
+    // Gamepads are optional: without the subsystem the game plays by keys and pointer.
+    const bool pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    struct PadsDown {
+        bool on;
+        ~PadsDown() {
+            if (on) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        }
+    } padsDown{pads};
+    DisplayRequest& display = DisplayRequest::Current();
+    if (o.fullscreen) display.fullscreen = true;
+    int displayVersion = shot ? display.version : -1;
     GlRenderer renderer;
     if (!renderer.Init(&error)) {
         std::fprintf(stderr, "hopbeat: the renderer cannot start on %s: %s\n", window.glRenderer().c_str(),
@@ -97,14 +110,29 @@ int RunWindowed(World& world, const WindowOptions& o) {
     for (;;) {
         if ((frames >= 0 && run >= frames) || world.quitRequested() || (o.stop && *o.stop)) break;
 
+        if (display.version != displayVersion) {
+            displayVersion = display.version;
+            window.SetFullscreen(display.fullscreen);
+            if (fixedDt == 0) window.SetVsync(display.vsync);
+        }
+
         bool quit = false, capture = false;
         SDL_Event e;
-        Vec2 win = window.windowSize();
+        Vec2 win = window.layoutSize();
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture && audio && !audioLost) {
                 // Music time goes on by the clock (AudioClock), so play does too.
                 audioLost = true;
                 Log::Warning("audio: the sound device was lost; the game goes on silent");
+            }
+            if (e.type == SDL_AUDIODEVICEADDED && !e.adevice.iscapture && audio && audioLost) {
+                std::string why;
+                if (audio->Reopen(&why)) {
+                    audioLost = false;
+                    Log::Info("audio: a sound device is back; the music goes on");
+                } else {
+                    Log::Warning("audio: a sound device came back but cannot be opened (" + why + ")");
+                }
             }
             switch (input.Handle(e, world.input(), win)) {
                 case WindowAction::None:
@@ -114,6 +142,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
                     break;
                 case WindowAction::ToggleFullscreen:
                     window.SetFullscreen(!window.fullscreen());
+                    display.fullscreen = window.fullscreen();
                     break;
                 case WindowAction::ToggleDebugDraw:
                     renderer.SetDebugDrawing(!renderer.debugDrawing());
@@ -125,7 +154,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
         }
         if (quit) break;
 
-        world.input().SetWindowSize(window.windowSize());
+        world.input().SetWindowSize(window.layoutSize());
         window.DrawableSize(drawW, drawH);
         drawThisFrame = !window.minimized() && drawW > 0 && drawH > 0;
 
@@ -136,6 +165,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
         if (fixedDt == 0) {
             std::optional<MusicClockReading> music;
             if (audio && audio->IsPlaying()) music = MusicClockReading{audio->playback(), audio->Position()};
+            clock.tapOffset = AudioDevice::TapOffset();
             dt = clock.NextDt(elapsed, world.time().time, world.time().timeScale, music);
         }
         world.Step(dt);
@@ -174,6 +204,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
             // Swaps that claim to wait for the display do not always (off
             // screen, some compositors): never run faster than it refreshes.
             double period = 1.0 / window.refreshRate();
+            if (display.frameCap > 0) period = std::max(period, 1.0 / display.frameCap);
             double spent = Seconds(SDL_GetPerformanceCounter() - now);
             if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
         }

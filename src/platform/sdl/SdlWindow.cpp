@@ -126,7 +126,29 @@ void SdlWindow::DrawableSize(int& width, int& height) const {
 bool SdlWindow::minimized() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED); }
 
 void SdlWindow::SetFullscreen(bool on) {
-    if (m_window) SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!m_window || on == fullscreen()) return;
+    if (on) {
+        SDL_GetWindowSize(m_window, &m_windowedW, &m_windowedH);
+        SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(m_window, 0);
+    if (m_windowedW > 0 && m_windowedH > 0) SDL_SetWindowSize(m_window, m_windowedW, m_windowedH);
+}
+
+void SdlWindow::SetVsync(bool on) {
+    if (!m_context) return;
+    m_vsync = on && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
+    if (!on) SDL_GL_SetSwapInterval(0);
+}
+
+Vec2 SdlWindow::layoutSize() const {
+    Vec2 win = windowSize();
+    int w = 0, h = 0;
+    DrawableSize(w, h);
+    if (w <= 0 || h <= 0 || win.x <= 0) return win;
+    const float unitsPerPixel = win.x / static_cast<float>(w);
+    return {win.x, static_cast<float>(h) * unitsPerPixel};
 }
 
 bool SdlWindow::fullscreen() const {
