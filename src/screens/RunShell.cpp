@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "app/EventSystemManager.h"
 #include "app/StateManager.h"
@@ -17,6 +19,7 @@
 #include "screens/LoadingSelectToGameState.h"
 #include "screens/LoadingViewModule.h"
 #include "screens/MenuNav.h"
+#include "screens/SelectViewModule.h"
 #include "screens/Settings.h"
 #include "tables/LocalDataManager.h"
 
@@ -94,9 +97,26 @@ void RunShell::Tick() {
         m_card.choices = true;
 
     if (InState(StateNames::SelectState)) {
-        if (MenuUi::BackPressed(input)) LeaveLevelSelect();
+        if (MenuUi::BackPressed(input)) {
+            LeaveLevelSelect();
+            return;
+        }
+        // Keys and the pad walk the list; a new list (each opening) starts at its top.
+        auto select = Views().GetViewModule<SelectViewModule>(ViewNames::SelectViewModule);
+        if (select && Views().IsOpened(ViewNames::SelectViewModule)) {
+            const auto& nodes = select->nodes();
+            const auto stamp = nodes.empty() ? 0 : reinterpret_cast<std::uintptr_t>(nodes.front().m_button.Get());
+            if (stamp != m_selectNavFor) {
+                m_selectNavFor = stamp;
+                std::vector<Button*> buttons;
+                for (const auto& node : select->nodes()) buttons.push_back(node.m_button.Get());
+                m_selectNav.SetButtons(buttons);
+            }
+            m_selectNav.Tick(input);
+        }
         return;
     }
+    m_selectNavFor = 0;
     if (!inGame || Views().IsOpened(ViewNames::SettingsViewModule)) return;
 
     if (m_countdown > 0) {

@@ -9,6 +9,7 @@
 // level could read it as a jump). Menus and the countdown run on real time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/LocalMessageType.h"
@@ -16,6 +17,7 @@
 #include "platform/Object.h"
 #include "platform/Reflection.h"
 #include "play/GameController.h"
+#include "screens/MenuNav.h"
 
 class RunShell : public Component {
     HB_COMPONENT(RunShell)
@@ -95,5 +97,7 @@ private:
     Ref<GameController> m_lastController;
     Ref<GameController> m_cardController;  // the level the card was made on
     Card m_card;
+    MenuNav m_selectNav;
+    std::uintptr_t m_selectNavFor = 0;  // the list the highlight was made for
     bool m_toSelectAfterWin = false;
 };

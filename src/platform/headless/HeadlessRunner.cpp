@@ -38,14 +38,16 @@ int HeadlessRunner::Run(World& world, const HeadlessOptions& o) {
         }
         if (o.replay && next < o.replay->presses.size() && o.replay->presses[next].frame == frame) {
             const ReplayPress& p = o.replay->presses[next++];
-            if (p.canvas) {
+            if (!p.key.empty()) {
+                in.PressNamedKey(p.key);
+            } else if (p.canvas) {
                 releaseAt = CanvasToWindow(world, *p.canvas);
                 in.PressPointer(releaseAt);
             } else {
                 in.PressPointerNoPosition();
                 releaseAt = in.pointerPosition();
             }
-            releasePending = true;
+            releasePending = p.key.empty();
         }
         world.Step(dt);
     }

@@ -64,7 +64,13 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
                 ReplayPress press;
                 press.frame = p["frame"].get<long long>();
                 for (auto f = p.begin(); f != p.end(); ++f)
-                    if (f.key() != "frame" && f.key() != "canvas") return fail(at + "/" + f.key(), "unknown key");
+                    if (f.key() != "frame" && f.key() != "canvas" && f.key() != "key")
+                        return fail(at + "/" + f.key(), "unknown key");
+                if (p.contains("key")) {
+                    if (!p["key"].is_string() || p["key"].get<std::string>().empty() || p.contains("canvas"))
+                        return fail(at + "/key", "expected a key name (and no \"canvas\")");
+                    press.key = p["key"].get<std::string>();
+                }
                 if (p.contains("canvas")) {
                     const json& c = p["canvas"];
                     if (!c.is_array() || c.size() != 2 || !c[0].is_number() || !c[1].is_number())

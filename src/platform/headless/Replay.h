@@ -6,7 +6,8 @@
 //
 // A press with "canvas" presses at that point of the UI's reference canvas
 // (origin at the centre, +y up), the way a player clicks a button; without it,
-// a plain tap. Each press is released on the following frame.
+// a plain tap; with "key" (as {"frame": 400, "key": "Escape"}), that key or
+// gamepad button by name instead. Each press is released on the following frame.
 #pragma once
 
 #include <map>
@@ -19,6 +20,8 @@
 struct ReplayPress {
     long long frame = 0;
     std::optional<Vec2> canvas;
+    // A named key or pad button instead of the pointer ("Escape", "pad:start").
+    std::string key;
 };
 
 struct Replay {
