@@ -87,10 +87,7 @@ void RunShell::Tick() {
         m_lastState = GameController::State::Idle;
         m_inAttempt = false;
     }
-    if (gc) {
-        if (gc->m_state == GameController::State::Run && m_lastState != GameController::State::Run) BeginAttempt(*gc);
-        m_lastState = gc->m_state;
-    }
+    TrackAttempt(gc);
     // A won level's card offers its choices once the next level stands ready.
     if (m_card.kind == CardKind::Win && !m_card.choices && gc && gc != m_cardController.Get() && inGame &&
         !Views().IsOpened(ViewNames::LoadingViewModule))
@@ -120,7 +117,9 @@ void RunShell::Tick() {
     if (!inGame || Views().IsOpened(ViewNames::SettingsViewModule)) return;
 
     if (m_countdown > 0) {
-        if (MenuUi::BackPressed(input) || input.GetKeyDown("P")) {
+        // The key that resumed is not also the one that pauses again.
+        const bool fresh = world.time().frameCount == m_countdownFrame;
+        if (!fresh && (MenuUi::BackPressed(input) || input.GetKeyDown("P"))) {
             m_countdown = 0;
             Views().OpenView(ViewNames::PauseViewModule, {}, UILayers::First);
             return;
@@ -150,7 +149,14 @@ void RunShell::Tick() {
         // Taken here, so the level does not also read it as a jump.
         input.ConsumePointerDown();
         StartFromPill();
+        TrackAttempt(gc);
     }
+}
+
+void RunShell::TrackAttempt(GameController* gc) {
+    if (!gc) return;
+    if (gc->m_state == GameController::State::Run && m_lastState != GameController::State::Run) BeginAttempt(*gc);
+    m_lastState = gc->m_state;
 }
 
 void RunShell::StartFromPill() {
@@ -256,8 +262,10 @@ void RunShell::Resume() {
     if (!m_paused) return;
     Views().CloseView(ViewNames::PauseViewModule);
     GameController* gc = GameController::Instance.Get();
-    if (gc && gc->m_state == GameController::State::Run && gc->paused())
+    if (gc && gc->m_state == GameController::State::Run && gc->paused()) {
         m_countdown = kCountdown;
+        m_countdownFrame = gameObject().world().time().frameCount;
+    }
     else
         FinishResume();
 }

@@ -79,6 +79,8 @@ public:
 
 private:
     void Tick();
+    // Notices a run that has just started (from whichever control).
+    void TrackAttempt(GameController* gc);
     void BeginAttempt(GameController& gc);
     // Ends the attempt in progress (if any) at the role's progress now.
     void EndAttempt(GameController& gc);
@@ -91,6 +93,7 @@ private:
     bool m_paused = false;
     float m_timeScaleBefore = 1;
     float m_countdown = 0;
+    long long m_countdownFrame = -1;
     bool m_inAttempt = false;
     std::string m_attemptLevel;
     GameController::State m_lastState = GameController::State::Idle;
