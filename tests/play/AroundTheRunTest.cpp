@@ -20,6 +20,9 @@
 #include "screens/RunShell.h"
 #include "screens/RunViewModule.h"
 #include "screens/SelectViewModule.h"
+#include "screens/Settings.h"
+#include "screens/SettingsViewModule.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -257,4 +260,66 @@ TEST_F(AroundTheRunTest, TheLevelSelectShowsBestPercentagesAndLocksLevelsNotReac
     EXPECT_EQ(text(0), "complete");
     EXPECT_EQ(text(1), "best 0%");
     EXPECT_EQ(text(2), "locked");
+}
+
+TEST_F(AroundTheRunTest, CalibrationProposesTheMeanOffsetOfTheTapsAndAppliesIt) {
+    Boot();
+    Click({510, -344});  // Settings
+    auto settings = ViewModuleManager::Instance().GetViewModule<SettingsViewModule>(ViewNames::SettingsViewModule);
+    ASSERT_TRUE(settings && ViewModuleManager::Instance().IsOpened(ViewNames::SettingsViewModule));
+    // Between frames, so the test's clock and the calibration's agree.
+    settings->StartCalibration();
+    ASSERT_TRUE(settings->calibrating());
+
+    // Taps alternately 20 ms early and 60 ms late on the ticks, then one on
+    // the place of a 17th tick, which is not there to answer.
+    const double dt = 0.005;
+    double clock = 0;
+    int next = 0;
+    for (int i = 0; i < 4000 && settings->calibrating(); ++i) {
+        clock += dt;
+        const double due = next * SettingsViewModule::kBeat + (next % 2 ? 0.060 : -0.020);
+        if (next <= SettingsViewModule::kBeats && clock >= due - 1e-9) {
+            world.input().PressPointerNoPosition();
+            ++next;
+        }
+        world.Step(dt);
+        world.input().ReleasePointer({});
+    }
+    EXPECT_EQ(next, SettingsViewModule::kBeats + 1);
+    ASSERT_FALSE(settings->calibrating());
+    ASSERT_TRUE(settings->hasProposal());
+    // The first tick's early tap falls in the frame the calibration starts, which takes no taps: 15 count.
+    EXPECT_NEAR(settings->proposedMs(), (7 * -20 + 8 * 60) / 15.0, 1.0);
+    settings->ApplyProposal();
+    EXPECT_EQ(prefs.GetInt("Settings.AudioOffsetMs"), settings->proposedMs());
+    EXPECT_NEAR(AudioDevice::TapOffset(), settings->proposedMs() / 1000.0, 1e-9);
+    Settings::Current().Set(Settings::Item::AudioOffsetMs, 0);
+}
+
+TEST_F(AroundTheRunTest, SettingsRowsChangeByKeysAndAJumpKeyRowTakesTheNextKey) {
+    Boot();
+    Key("Escape");
+    Click({0, 160 - 3 * 76});  // the pause menu's "Settings"
+    ASSERT_TRUE(ViewModuleManager::Instance().IsOpened(ViewNames::SettingsViewModule));
+    Key("Left");  // music volume 80 -> 70
+    EXPECT_EQ(prefs.GetInt("Settings.MusicVolume"), 70);
+    EXPECT_FLOAT_EQ(AudioDevice::MusicVolume(), 0.7f);
+    for (int i = 0; i < 9; ++i) Key("Down");  // the second jump key
+    Key("Return");
+    Key("F12");  // not a key a jump can take: still waiting
+    Key("K");
+    EXPECT_EQ(Settings::Current().Shown(Settings::Item::JumpKey2), "K");
+    EXPECT_TRUE(world.input().IsJumpKey("K"));
+    EXPECT_FALSE(world.input().IsJumpKey("Up"));
+    Key("Down");
+    Key("Right");  // show FPS
+    EXPECT_TRUE(Settings::Current().On(Settings::Item::ShowFps));
+    // Back to the pause menu, still paused.
+    Key("Escape");
+    EXPECT_FALSE(ViewModuleManager::Instance().IsOpened(ViewNames::SettingsViewModule));
+    EXPECT_TRUE(ViewModuleManager::Instance().IsOpened(ViewNames::PauseViewModule));
+    EXPECT_TRUE(Shell().paused());
+    Settings::Current().Set(Settings::Item::MusicVolume, Settings::Default(Settings::Item::MusicVolume));
+    Settings::Current().Set(Settings::Item::JumpKey2, Settings::Default(Settings::Item::JumpKey2));
 }

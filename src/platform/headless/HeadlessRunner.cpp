@@ -40,6 +40,11 @@ int HeadlessRunner::Run(World& world, const HeadlessOptions& o) {
             const ReplayPress& p = o.replay->presses[next++];
             if (!p.key.empty()) {
                 in.PressNamedKey(p.key);
+                // As in the window: a jump key also presses the pointer.
+                if (in.IsJumpKey(p.key)) {
+                    in.PressPointerNoPosition();
+                    releaseAt = in.pointerPosition();
+                }
             } else if (p.canvas) {
                 releaseAt = CanvasToWindow(world, *p.canvas);
                 in.PressPointer(releaseAt);
@@ -47,7 +52,7 @@ int HeadlessRunner::Run(World& world, const HeadlessOptions& o) {
                 in.PressPointerNoPosition();
                 releaseAt = in.pointerPosition();
             }
-            releasePending = p.key.empty();
+            releasePending = p.key.empty() || in.IsJumpKey(p.key);
         }
         world.Step(dt);
     }
