@@ -181,3 +181,77 @@ TEST_F(SdlInputTest, ClosingTheWindowQuits) {
     c.window.event = SDL_WINDOWEVENT_CLOSE;
     EXPECT_EQ(Feed(c), WindowAction::Quit);
 }
+
+// A gamepad through SDL's game controller API, with SDL's virtual joystick:
+// plugged in while running, A presses the primary pointer (a jump, or the
+// start of a run), Start and the D-pad arrive as named buttons, unplugging
+// lets go.
+TEST(SdlInputGamepad, VirtualPadIsOpenedItsButtonsArriveAndUnpluggingLetsGo) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* raw = SDL_JoystickOpen(device);
+    ASSERT_NE(raw, nullptr) << SDL_GetError();
+
+    SdlInput sdl;
+    Input input;
+    auto pump = [&] {
+        SDL_JoystickUpdate();
+        SDL_GameControllerUpdate();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) sdl.Handle(e, input, kWin);
+    };
+    pump();
+    EXPECT_EQ(sdl.controllers(), 1u);
+
+    input.BeginFrame();
+    SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_A, 1);
+    pump();
+    EXPECT_TRUE(input.GetPointerDown());
+    EXPECT_TRUE(input.GetKeyDown("pad:a"));
+    EXPECT_TRUE(input.PointerHeld());
+
+    input.BeginFrame();
+    SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_START, 1);
+    SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+    pump();
+    EXPECT_FALSE(input.PointerHeld());
+    EXPECT_FALSE(input.GetPointerDown());
+    EXPECT_TRUE(input.GetKeyDown("pad:start"));
+    EXPECT_TRUE(input.GetKeyDown("pad:dpdown"));
+
+    // Unplugged while A is held: the pointer is let go, the pad closed.
+    input.BeginFrame();
+    SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_A, 1);
+    pump();
+    EXPECT_TRUE(input.PointerHeld());
+    SDL_JoystickClose(raw);
+    SDL_JoystickDetachVirtual(device);
+    pump();
+    EXPECT_EQ(sdl.controllers(), 0u);
+    EXPECT_FALSE(input.PointerHeld());
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+TEST(SdlInputKeys, JumpKeysFollowTheBindingAndEveryKeyArrivesByName) {
+    SdlInput sdl;
+    Input input;
+    input.SetJumpKeys({"Z", "Space"});
+    sdl.Handle(KeyEv(SDL_KEYDOWN, SDLK_UP), input, kWin);
+    EXPECT_FALSE(input.GetPointerDown());  // Up is no longer a jump key
+    EXPECT_TRUE(input.GetKeyDown("Up"));
+    sdl.Handle(KeyEv(SDL_KEYDOWN, SDLK_z), input, kWin);
+    EXPECT_TRUE(input.GetPointerDown());
+    EXPECT_TRUE(input.GetKeyDown("Z"));
+    sdl.Handle(KeyEv(SDL_KEYDOWN, SDLK_p), input, kWin);
+    EXPECT_TRUE(input.GetKeyDown("P"));
+    sdl.Handle(KeyEv(SDL_KEYUP, SDLK_z), input, kWin);
+    EXPECT_FALSE(input.PointerHeld());
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    sdl.Handle(focus, input, kWin);
+    EXPECT_TRUE(input.FocusLostThisFrame());
+}
