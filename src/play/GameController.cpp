@@ -10,6 +10,8 @@
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/Camera.h"
 #include "platform/render/DebugDraw.h"
 #include "play/AuthoringView.h"
 #include "play/BaseRole.h"
@@ -135,6 +137,10 @@ void GameController::LateUpdate() {
         m_playerController->OnUpdate(Time::deltaTime());
         m_musicController->OnUpdate(Time::deltaTime());
         m_cameraController->OnUpdate(Time::deltaTime());
+        if (m_practice) {
+            m_sinceCheckpoint += Time::deltaTime();
+            if (m_sinceCheckpoint >= kAutoCheckpoint) PlaceCheckpoint();
+        }
     }
     // After the frame's movement and in every play state, so the designer
     // sees the level standing as well as running.
@@ -158,7 +164,7 @@ void GameController::HandlerFail(LocalMessageType, const std::any& eventObject) 
     if (m_playerController) m_playerController->OnFail(failType);
     if (m_cameraController) m_cameraController->OnFail(failType);
     Log::Info(name() + " , " + EnumText(failType));
-    StartCoroutine(WaitOpenReportButton());
+    StartCoroutine(m_practice && !m_checkpoints.empty() ? WaitPracticeRestore() : WaitOpenReportButton());
     m_state = State::Fail;
 }
 
@@ -223,6 +229,53 @@ void GameController::AbandonRun() {
     m_paused = false;
     if (m_musicController) m_musicController->OnFail(FailType::Null);
     Restart();
+}
+
+void GameController::SetPractice(bool on) {
+    m_practice = on;
+    m_checkpoints.clear();
+    m_sinceCheckpoint = 0;
+}
+
+bool GameController::PlaceCheckpoint() {
+    BaseRole* role = CurrentRole();
+    if (!m_sceneReady || m_state != State::Run || m_paused || !role || role->m_state != BaseRole::State::Move ||
+        !role->IsGround())
+        return false;
+    Checkpoint c;
+    c.player = m_playerController->transform().position();
+    c.role = role->transform().position();
+    if (Camera* cam = m_cameraController->m_camera.Get()) {
+        c.camera = cam->transform().position();
+        c.fieldOfView = cam->fieldOfView;
+    }
+    if (m_musicController->m_background) c.musicTime = m_musicController->m_background->time();
+    m_checkpoints.push_back(c);
+    m_sinceCheckpoint = 0;
+    Log::Info("practice: checkpoint " + std::to_string(m_checkpoints.size()));
+    return true;
+}
+
+Routine GameController::WaitPracticeRestore() {
+    co_await WaitSeconds{kPracticeRestoreDelay};
+    if (m_checkpoints.empty()) co_return;
+    const Checkpoint c = m_checkpoints.back();
+    // The level as at its start, then the run carried to the checkpoint: the
+    // distance-driven scenery follows the player's distance by itself.
+    Restart();
+    StartRun();
+    m_playerController->transform().SetPosition(c.player);
+    if (BaseRole* role = CurrentRole()) role->transform().SetPosition(c.role);
+    if (Camera* cam = m_cameraController->m_camera.Get()) {
+        cam->transform().SetPosition(c.camera);
+        cam->fieldOfView = c.fieldOfView;
+        if (Camera* back = m_cameraController->m_backgroundCamera.Get()) back->fieldOfView = c.fieldOfView;
+    }
+    // This frame's music has been played already, its run step is still to come.
+    if (m_musicController->m_background)
+        m_musicController->m_background->SetTime(c.musicTime + Time::deltaTime());
+    m_sinceCheckpoint = 0;
+    Log::Info("practice: back to checkpoint " + std::to_string(m_checkpoints.size()));
 }
 
 void GameController::OnCurtainClosed() {

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/LocalMessageType.h"
 #include "platform/Component.h"
+#include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Reflection.h"
 #include "platform/Routine.h"
@@ -68,6 +70,25 @@ public:
     // leaves a paused run for the level select.
     void AbandonRun();
 
+    // --- practice: a fail goes back to the last checkpoint instead of the start
+    struct Checkpoint {
+        Vec3 player, role, camera;
+        float fieldOfView = 0;
+        double musicTime = 0;
+    };
+    void SetPractice(bool on);
+    bool practice() const { return m_practice; }
+    // Places a checkpoint where the role runs now; only while the run is going
+    // with the role on the ground. False otherwise.
+    bool PlaceCheckpoint();
+    const std::vector<Checkpoint>& checkpoints() const { return m_checkpoints; }
+    // Checkpoints come by themselves this often (seconds of run), at the next
+    // moment the role is on the ground.
+    static constexpr float kAutoCheckpoint = 8.0f;
+    // A practice fall shows for this long before the run goes on from the checkpoint.
+    static constexpr float kPracticeRestoreDelay = 0.6f;
+    Routine WaitPracticeRestore();
+
     // Progress of the role between the map's start (0) and end (1); exactly 1
     // once won; not clamped.
     float GetProgress() const;
@@ -105,6 +126,9 @@ private:
     // stays idle instead of failing on a missing part.
     bool m_sceneReady = false;
     bool m_paused = false;
+    bool m_practice = false;
+    std::vector<Checkpoint> m_checkpoints;
+    float m_sinceCheckpoint = 0;
     // True while a restart the player asked for is closing the curtain.
     bool m_restarting = false;
     std::function<void()> m_closeCurtain;

@@ -1,4 +1,4 @@
-// The pause menu: Resume, Restart, Levels, Settings, Quit. Esc, P or the
+// The pause menu: Resume, Restart, Practice (on/off), Levels, Settings, Quit. Esc, P or the
 // pad's Start resume as well.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include "screens/TemplateView.h"
 
 class Button;
+class Text;
 
 class PauseViewModule : public TemplateView {
 public:
@@ -20,7 +21,8 @@ protected:
     void Bind(GameObject& root) override;
 
 private:
-    Ref<Button> m_resume, m_restart, m_levels, m_settings, m_quit;
+    Ref<Button> m_resume, m_restart, m_practice, m_levels, m_settings, m_quit;
+    Ref<Text> m_practiceLabel;
     MenuNav m_nav;
     long long m_openedFrame = -1;
 };

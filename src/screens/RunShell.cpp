@@ -130,12 +130,16 @@ void RunShell::Tick() {
     }
     if (m_paused || Views().IsOpened(ViewNames::LoadingViewModule) || !gc) return;
 
-    const bool pauseKey = input.GetKeyDown("Escape") || input.GetKeyDown("P") || input.GetKeyDown("pad:start");
+    // The key that closed the pause menu this frame does not open it again.
+    const bool pauseKey = world.time().frameCount != m_countdownFrame &&
+                          (input.GetKeyDown("Escape") || input.GetKeyDown("P") || input.GetKeyDown("pad:start"));
     if (gc->m_state == GameController::State::Run) {
         if (pauseKey || input.FocusLostThisFrame())
             Pause();
         else if (input.GetKeyDown("R") || input.GetKeyDown("pad:back"))
             RestartRun();
+        else if (gc->practice() && (input.GetKeyDown("C") || input.GetKeyDown("pad:x")))
+            gc->PlaceCheckpoint();
         return;
     }
     if (gc->m_state != GameController::State::Idle) return;
@@ -170,7 +174,8 @@ void RunShell::StartFromPill() {
 }
 
 void RunShell::BeginAttempt(GameController& gc) {
-    (void)gc;
+    // Practice runs are not attempts: nothing is counted or kept.
+    if (gc.practice()) return;
     m_attemptLevel = gameObject().world().scenes().activeSceneName();
     m_card = {};
     m_inAttempt = true;
@@ -261,10 +266,10 @@ void RunShell::Pause() {
 void RunShell::Resume() {
     if (!m_paused) return;
     Views().CloseView(ViewNames::PauseViewModule);
+    m_countdownFrame = gameObject().world().time().frameCount;
     GameController* gc = GameController::Instance.Get();
     if (gc && gc->m_state == GameController::State::Run && gc->paused()) {
         m_countdown = kCountdown;
-        m_countdownFrame = gameObject().world().time().frameCount;
     }
     else
         FinishResume();
@@ -312,6 +317,17 @@ void RunShell::OpenLevels() {
     }
     m_card = {};
     StateManager::Instance().ActiveState(StateNames::SelectState);
+}
+
+void RunShell::TogglePractice() {
+    GameController* gc = GameController::Instance.Get();
+    if (!gc) return;
+    const bool on = !gc->practice();
+    // The attempt in progress ends uncounted beyond what it has reached.
+    if (on) EndAttempt(*gc);
+    gc->SetPractice(on);
+    m_card = {};
+    Log::Info(on ? "RunShell: practice on" : "RunShell: practice off");
 }
 
 void RunShell::OpenSettings() { Views().OpenView(ViewNames::SettingsViewModule, {}, UILayers::First); }

@@ -50,6 +50,10 @@ public:
     void Resume();
     // A fresh attempt of the level being played, through the curtain.
     void RestartRun();
+    // Practice on or off for this level: checkpoints (C or the pad's X, and
+    // every few bars by themselves), a fall goes back to the last one, and
+    // nothing is recorded.
+    void TogglePractice();
     void OpenLevels();
     void OpenSettings();
     void CloseSettings();
@@ -93,7 +97,7 @@ private:
     bool m_paused = false;
     float m_timeScaleBefore = 1;
     float m_countdown = 0;
-    long long m_countdownFrame = -1;
+    long long m_countdownFrame = -1;  // the frame the pause menu was closed in
     bool m_inAttempt = false;
     std::string m_attemptLevel;
     GameController::State m_lastState = GameController::State::Idle;

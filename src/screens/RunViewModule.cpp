@@ -7,6 +7,7 @@
 #include "platform/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "play/GameController.h"
 #include "screens/RunShell.h"
 #include "screens/Settings.h"
 
@@ -31,6 +32,7 @@ void RunViewModule::Bind(GameObject& root) {
     m_cardLevels.Reset(MenuUi::At<Button>(root, "Card/Buttons/LevelsButton", t));
     m_countdown.Reset(MenuUi::At<Text>(root, "Countdown", t));
     m_fps.Reset(MenuUi::At<Text>(root, "Fps", t));
+    m_practice.Reset(MenuUi::At<Text>(root, "Practice", t));
 }
 
 void RunViewModule::OnOpen(const std::any&) {
@@ -118,6 +120,12 @@ void RunViewModule::OnUpdate(float, float unscaledDeltaTime) {
     const float count = shell ? shell->countdown() : 0;
     MenuUi::Show(m_countdown ? &m_countdown->gameObject() : nullptr, count > 0);
     if (count > 0) MenuUi::SetText(m_countdown.Get(), std::to_string(static_cast<int>(std::ceil(count))));
+
+    GameController* gc = GameController::Instance.Get();
+    const bool practice = gc && gc->practice();
+    MenuUi::Show(m_practice ? &m_practice->gameObject() : nullptr, practice);
+    if (practice)
+        MenuUi::SetText(m_practice.Get(), "PRACTICE  " + std::to_string(gc->checkpoints().size()) + " checkpoints (C)");
 
     const bool showFps = Settings::Current().On(Settings::Item::ShowFps);
     MenuUi::Show(m_fps ? &m_fps->gameObject() : nullptr, showFps);

@@ -27,7 +27,7 @@ private:
     void ShowCard();
     Ref<GameObject> m_startMenu[2];
     Ref<GameObject> m_card, m_cardButtons;
-    Ref<Text> m_title, m_detail, m_best, m_countdown, m_fps;
+    Ref<Text> m_title, m_detail, m_best, m_countdown, m_fps, m_practice;
     Ref<Button> m_levels, m_settings, m_next, m_replay, m_cardLevels;
     MenuNav m_cardNav;
     bool m_cardNavReady = false;

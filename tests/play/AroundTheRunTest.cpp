@@ -14,6 +14,7 @@
 #include "platform/headless/Replay.h"
 #include "platform/ui/Canvas.h"
 #include "play/MusicController.h"
+#include "play/PlayerController.h"
 #include "play/PlayTest.h"
 #include "screens/GameViewModule.h"
 #include "screens/LevelRecords.h"
@@ -237,7 +238,7 @@ TEST_F(AroundTheRunTest, TheLevelSelectShowsBestPercentagesAndLocksLevelsNotReac
     Boot();
     Key("Escape");
     ASSERT_TRUE(Shell().paused());
-    Click({0, 160 - 2 * 76});  // the pause menu's "Levels"
+    Click({0, 195 - 3 * 74});  // the pause menu's "Levels"
     ASSERT_EQ(Current(), StateNames::SelectState) << LogText();
     EXPECT_FALSE(Shell().paused());
     EXPECT_EQ(world.time().timeScale, 1.0f);
@@ -255,7 +256,7 @@ TEST_F(AroundTheRunTest, TheLevelSelectShowsBestPercentagesAndLocksLevelsNotReac
     Key("Escape");
     for (int i = 0; i < 300 && !Shell().StartShown(); ++i) world.Step(kDt);
     Key("Escape");
-    Click({0, 160 - 2 * 76});
+    Click({0, 195 - 3 * 74});
     select = ViewModuleManager::Instance().GetViewModule<SelectViewModule>(ViewNames::SelectViewModule);
     EXPECT_EQ(text(0), "complete");
     EXPECT_EQ(text(1), "best 0%");
@@ -300,7 +301,7 @@ TEST_F(AroundTheRunTest, CalibrationProposesTheMeanOffsetOfTheTapsAndAppliesIt) 
 TEST_F(AroundTheRunTest, SettingsRowsChangeByKeysAndAJumpKeyRowTakesTheNextKey) {
     Boot();
     Key("Escape");
-    Click({0, 160 - 3 * 76});  // the pause menu's "Settings"
+    Click({0, 195 - 4 * 74});  // the pause menu's "Settings"
     ASSERT_TRUE(ViewModuleManager::Instance().IsOpened(ViewNames::SettingsViewModule));
     Key("Left");  // music volume 80 -> 70
     EXPECT_EQ(prefs.GetInt("Settings.MusicVolume"), 70);
@@ -322,4 +323,36 @@ TEST_F(AroundTheRunTest, SettingsRowsChangeByKeysAndAJumpKeyRowTakesTheNextKey) 
     EXPECT_TRUE(Shell().paused());
     Settings::Current().Set(Settings::Item::MusicVolume, Settings::Default(Settings::Item::MusicVolume));
     Settings::Current().Set(Settings::Item::JumpKey2, Settings::Default(Settings::Item::JumpKey2));
+}
+
+TEST_F(AroundTheRunTest, PracticeGoesBackToTheLastCheckpointWithTheMusicThereAndRecordsNothing) {
+    Boot();
+    Key("Escape");
+    Click({0, 195 - 2 * 74});  // the pause menu's "Practice"
+    ASSERT_TRUE(Controller().practice());
+    Key("Escape");
+    ASSERT_FALSE(Shell().paused());
+    Key("Return");
+    Steps(60);
+    Key("C");
+    ASSERT_EQ(Controller().checkpoints().size(), 1u);
+    const float zAt = RoleZ();
+    const double musicAt = Music().time();
+    ASSERT_GT(musicAt, 0.5);
+
+    ASSERT_GT(RunUntilEnd(2000), 0);
+    ASSERT_EQ(Controller().m_state, GameController::State::Fail);
+    EXPECT_GT(RoleZ(), zAt + 1);
+    Steps(static_cast<int>(GameController::kPracticeRestoreDelay / kDt) + 2);
+    EXPECT_EQ(Controller().m_state, GameController::State::Run) << LogText();
+    EXPECT_TRUE(LogHas("practice: back to checkpoint 1"));
+    EXPECT_FALSE(ViewModuleManager::Instance().IsOpened(ViewNames::LoadingViewModule));  // no curtain
+    // Carried on from the checkpoint, the music seeked there.
+    EXPECT_NEAR(RoleZ(), zAt, 0.5);
+    EXPECT_NEAR(Music().time(), musicAt, 0.05);
+    const double speed = Controller().m_playerController->m_speed;
+    EXPECT_NEAR(RoleZ() - zAt, speed * (Music().time() - musicAt), 0.05);
+    EXPECT_EQ(LevelRecords::Current().Attempts("Level1"), 0);
+    EXPECT_EQ(LevelRecords::Current().Best("Level1"), 0);
+    EXPECT_EQ(Card(), "");
 }
