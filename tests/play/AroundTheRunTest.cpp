@@ -58,6 +58,8 @@ protected:
         world.input().ReleasePointer(at);
         world.Step(kDt);
     }
+    // The pause menu's buttons, top to bottom: Resume, Restart, Practice, Levels, Settings, Quit.
+    static Vec2 PauseButton(int index) { return {0, 160.0f - 72.0f * static_cast<float>(index)}; }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) world.Step(kDt);
     }
@@ -238,7 +240,7 @@ TEST_F(AroundTheRunTest, TheLevelSelectShowsBestPercentagesAndLocksLevelsNotReac
     Boot();
     Key("Escape");
     ASSERT_TRUE(Shell().paused());
-    Click({0, 195 - 3 * 74});  // the pause menu's "Levels"
+    Click(PauseButton(3));  // the pause menu's "Levels"
     ASSERT_EQ(Current(), StateNames::SelectState) << LogText();
     EXPECT_FALSE(Shell().paused());
     EXPECT_EQ(world.time().timeScale, 1.0f);
@@ -256,7 +258,7 @@ TEST_F(AroundTheRunTest, TheLevelSelectShowsBestPercentagesAndLocksLevelsNotReac
     Key("Escape");
     for (int i = 0; i < 300 && !Shell().StartShown(); ++i) world.Step(kDt);
     Key("Escape");
-    Click({0, 195 - 3 * 74});
+    Click(PauseButton(3));
     select = ViewModuleManager::Instance().GetViewModule<SelectViewModule>(ViewNames::SelectViewModule);
     EXPECT_EQ(text(0), "complete");
     EXPECT_EQ(text(1), "best 0%");
@@ -301,7 +303,7 @@ TEST_F(AroundTheRunTest, CalibrationProposesTheMeanOffsetOfTheTapsAndAppliesIt) 
 TEST_F(AroundTheRunTest, SettingsRowsChangeByKeysAndAJumpKeyRowTakesTheNextKey) {
     Boot();
     Key("Escape");
-    Click({0, 195 - 4 * 74});  // the pause menu's "Settings"
+    Click(PauseButton(4));  // the pause menu's "Settings"
     ASSERT_TRUE(ViewModuleManager::Instance().IsOpened(ViewNames::SettingsViewModule));
     Key("Left");  // music volume 80 -> 70
     EXPECT_EQ(prefs.GetInt("Settings.MusicVolume"), 70);
@@ -328,7 +330,7 @@ TEST_F(AroundTheRunTest, SettingsRowsChangeByKeysAndAJumpKeyRowTakesTheNextKey) 
 TEST_F(AroundTheRunTest, PracticeGoesBackToTheLastCheckpointWithTheMusicThereAndRecordsNothing) {
     Boot();
     Key("Escape");
-    Click({0, 195 - 2 * 74});  // the pause menu's "Practice"
+    Click(PauseButton(2));  // the pause menu's "Practice"
     ASSERT_TRUE(Controller().practice());
     Key("Escape");
     ASSERT_FALSE(Shell().paused());
