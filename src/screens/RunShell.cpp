@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdint>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "app/StateManager.h"
 #include "app/ViewModuleManager.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
+#include "platform/GameObject.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "play/MusicController.h"
@@ -51,7 +54,18 @@ void RunShell::Awake() {
     bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(this, &RunShell::HandleFail));
     bus.RegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(this, &RunShell::HandleWin));
     Settings::Current().Apply();
+    // Menu music is optional content: a folder without it has quiet menus.
+    std::error_code ec;
+    auto file = Resources::Resolve(kMenuMusic);
+    if (!file || !std::filesystem::is_regular_file(*file, ec)) return;
+    auto& music = gameObject().AddComponent<AudioSource>();
+    music.clipPath = kMenuMusic;
+    music.loop = true;
+    music.volume = 0.7f;
+    m_menuMusic.Reset(&music);
 }
+
+bool RunShell::menuMusicPlaying() const { return m_menuMusic && m_menuMusic->isPlaying(); }
 
 void RunShell::OnDestroy() {
     auto& bus = EventSystemManager::Instance();
@@ -84,10 +98,19 @@ void RunShell::Tick() {
     GameController* gc = GameController::Instance.Get();
     if (gc != m_lastController.Get()) {
         m_lastController.Reset(gc);
+        m_freshLevel = true;
         m_lastState = GameController::State::Idle;
         m_inAttempt = false;
     }
     TrackAttempt(gc);
+    if (gc && gc->m_state != GameController::State::Idle) m_freshLevel = false;
+    // Menu music on the level select and on a level's first start screen; the
+    // level's own music takes the device when its run starts.
+    if (AudioSource* menu = m_menuMusic.Get()) {
+        const bool want = InState(StateNames::SelectState) || (StartShown() && m_freshLevel);
+        if (want && !menu->isPlaying()) menu->Play();
+        if (!want && menu->isPlaying()) menu->FadeOut(0.3);
+    }
     // A won level's card offers its choices once the next level stands ready.
     if (m_card.kind == CardKind::Win && !m_card.choices && gc && gc != m_cardController.Get() && inGame &&
         !Views().IsOpened(ViewNames::LoadingViewModule))
@@ -167,6 +190,7 @@ void RunShell::StartFromPill() {
     auto hud = Views().GetViewModule<GameViewModule>(ViewNames::GameViewModule);
     if (!hud) return;
     if (m_card.choices) m_card = {};
+    if (AudioSource* menu = m_menuMusic.Get(); menu && menu->isPlaying()) menu->FadeOut(0.3);
     if (hud->m_state == GameViewModule::ViewState::TutorialStart)
         hud->OnClickTutorialStartButtonHandler();
     else

@@ -19,6 +19,8 @@
 #include "play/GameController.h"
 #include "screens/MenuNav.h"
 
+class AudioSource;
+
 class RunShell : public Component {
     HB_COMPONENT(RunShell)
 public:
@@ -39,6 +41,9 @@ public:
 
     // Seconds of the resume countdown (shown 3, 2, 1).
     static constexpr float kCountdown = 3.0f;
+    static constexpr const char* kMenuMusic = "Music/Menu.wav";
+    // Whether the menu music is playing now.
+    bool menuMusicPlaying() const;
 
     void Awake() override;
     void Update() override;
@@ -107,4 +112,8 @@ private:
     MenuNav m_selectNav;
     std::uintptr_t m_selectNavFor = 0;  // the list the highlight was made for
     bool m_toSelectAfterWin = false;
+    // The start screen's and the level select's music.
+    Ref<AudioSource> m_menuMusic;
+    // No run yet on the level standing ready: its start screen has menu music.
+    bool m_freshLevel = true;
 };

@@ -358,3 +358,17 @@ TEST_F(AroundTheRunTest, PracticeGoesBackToTheLastCheckpointWithTheMusicThereAnd
     EXPECT_EQ(LevelRecords::Current().Best("Level1"), 0);
     EXPECT_EQ(Card(), "");
 }
+
+TEST_F(AroundTheRunTest, MenuMusicPlaysOnALevelsFirstStartScreenAndTheLevelSelectButNotInTheRun) {
+    Boot();
+    EXPECT_TRUE(Shell().menuMusicPlaying());
+    Key("Return");
+    EXPECT_FALSE(Shell().menuMusicPlaying());
+    RunUntilEnd(2000);
+    for (int i = 0; i < 300 && !Shell().StartShown(); ++i) world.Step(kDt);
+    EXPECT_FALSE(Shell().menuMusicPlaying()) << "after a fall the level's own start screen is quiet";
+    Click({-510, -344});  // Levels
+    ASSERT_EQ(Current(), StateNames::SelectState);
+    world.Step(kDt);
+    EXPECT_TRUE(Shell().menuMusicPlaying());
+}

@@ -119,6 +119,14 @@ void AudioSource::Awake() {
     if (playOnAwake) Play();
 }
 
+namespace {
+// The device plays one music stream: the source that started it last.
+Ref<AudioSource>& DeviceOwner() {
+    static Ref<AudioSource> owner;
+    return owner;
+}
+}  // namespace
+
 void AudioSource::Play() {
     auto c = clip();
     if (!c) return;
@@ -127,11 +135,23 @@ void AudioSource::Play() {
     if (AudioDevice* d = AudioDevice::Current()) {
         d->SetVolume(volume * AudioDevice::MusicVolume());
         m_onDevice = d->Play(*c, m_time, loop);
+        if (m_onDevice) {
+            // Another source that was on the device has been displaced: stopped.
+            AudioSource* before = DeviceOwner().Get();
+            if (before && before != this) {
+                before->m_playing = false;
+                before->m_onDevice = false;
+                before->m_time = 0;
+            }
+            DeviceOwner().Reset(this);
+        }
     }
 }
 
+bool AudioSource::OwnsDevice() const { return m_onDevice && DeviceOwner().Get() == this; }
+
 void AudioSource::Stop() {
-    if (m_onDevice)
+    if (OwnsDevice())
         if (AudioDevice* d = AudioDevice::Current()) d->Stop();
     m_playing = false;
     m_onDevice = false;
@@ -145,7 +165,7 @@ void AudioSource::Pause() {
 }
 
 void AudioSource::FadeOut(double seconds) {
-    if (m_onDevice)
+    if (OwnsDevice())
         if (AudioDevice* d = AudioDevice::Current()) d->FadeOut(seconds);
     m_playing = false;
     m_onDevice = false;
@@ -159,7 +179,7 @@ void AudioSource::PlayOneShot(const std::string& resourcePath, float volume) {
 }
 
 double AudioSource::time() const {
-    if (m_onDevice)
+    if (OwnsDevice())
         if (AudioDevice* d = AudioDevice::Current()) return d->Position();
     return m_time;
 }

@@ -35,6 +35,7 @@ public:
     void OnDisable() override;
 
 private:
+    bool OwnsDevice() const;
     std::shared_ptr<const AudioClip> m_clip;
     bool m_playing = false;
     bool m_onDevice = false;
