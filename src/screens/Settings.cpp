@@ -138,7 +138,11 @@ void Settings::ApplyOne(Item item) const {
             if (AudioDevice* device = AudioDevice::Current()) device->SetVolume(AudioDevice::MusicVolume());
             return;
         case Item::AudioOffsetMs:
-            AudioDevice::SetTapOffset(Get(Item::AudioOffsetMs) / 1000.0);
+        case Item::VisualOffsetMs:
+            // Taps count later by the audio offset; the run goes ahead of the
+            // heard music by the visual offset, so a picture that lags the
+            // display by that much shows the beat where the music has it.
+            AudioDevice::SetTapOffset((Get(Item::AudioOffsetMs) - Get(Item::VisualOffsetMs)) / 1000.0);
             return;
         case Item::Fullscreen:
         case Item::Vsync:
@@ -160,7 +164,7 @@ void Settings::ApplyOne(Item item) const {
             }
             return;
         default:
-            return;  // read where it is used (visual offset, show FPS)
+            return;  // read where it is used (show FPS)
     }
 }
 

@@ -15,7 +15,7 @@ public:
         MusicVolume,     // percent
         EffectsVolume,   // percent
         AudioOffsetMs,   // taps count this much later than the heard beat
-        VisualOffsetMs,  // picture lag the player sees
+        VisualOffsetMs,  // how late the display shows a frame: the run goes that much ahead
         Fullscreen,      // 0/1
         Vsync,           // 0/1
         FrameCap,        // frames per second, 0 for none

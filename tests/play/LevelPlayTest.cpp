@@ -13,6 +13,7 @@
 #include "play/PlayTest.h"
 #include "play/PlayerController.h"
 #include "screens/LevelDataModule.h"
+#include "screens/RunShell.h"
 
 namespace {
 class LevelPlayTest : public PlayTest {
@@ -58,6 +59,8 @@ TEST_P(ShippedReplayTest, WinsItsLevelAndMovesOn) {
         ASSERT_NE(StateManager::Instance().CurrentState(), nullptr);
         EXPECT_EQ(StateManager::Instance().CurrentState()->GetName(), StateNames::SelectState) << LogText();
         EXPECT_FALSE(ViewModuleManager::Instance().IsOpened(ViewNames::LoadingViewModule));
+        ASSERT_TRUE(RunShell::Instance);
+        EXPECT_EQ(RunShell::Instance->card().kind, RunShell::CardKind::AllComplete);
         return;
     }
     EXPECT_EQ(world.scenes().activeSceneName(), c.next) << LogText();

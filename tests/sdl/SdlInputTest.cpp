@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace {
 const Vec2 kWin{800, 600};
@@ -254,4 +255,24 @@ TEST(SdlInputKeys, JumpKeysFollowTheBindingAndEveryKeyArrivesByName) {
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     sdl.Handle(focus, input, kWin);
     EXPECT_TRUE(input.FocusLostThisFrame());
+}
+
+TEST(SdlWindowLayout, TheUiIsLaidOutForWhatIsReallyDrawn) {
+    struct Case {
+        Vec2 window;
+        int w, h;
+        Vec2 expect;
+    } cases[] = {
+        {{1280, 720}, 1280, 720, {1280, 720}},
+        // A fullscreen switch that nothing resized: SDL reports the screen, the drawable stays.
+        {{1280, 800}, 1280, 720, {1280, 720}},
+        // High DPI: twice the pixels, the same layout.
+        {{1280, 720}, 2560, 1440, {1280, 720}},
+        {{1280, 720}, 0, 0, {1280, 720}},  // minimised
+    };
+    for (const Case& c : cases) {
+        Vec2 got = SdlWindow::LayoutSize(c.window, c.w, c.h);
+        EXPECT_FLOAT_EQ(got.x, c.expect.x);
+        EXPECT_FLOAT_EQ(got.y, c.expect.y) << c.window.y << " " << c.h;
+    }
 }

@@ -31,8 +31,8 @@ public:
     static void SetMixVolumes(float music, float effects);
     static float MusicVolume();
     static float EffectsVolume();
-    // Seconds by which taps count earlier than the heard music (the player's
-    // audio offset); the window backend steers the game clock by it.
+    // Seconds the game clock runs behind the heard music (the player's audio
+    // offset less the visual offset); the window backend steers by it.
     static void SetTapOffset(double seconds);
     static double TapOffset();
 

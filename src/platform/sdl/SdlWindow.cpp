@@ -143,9 +143,12 @@ void SdlWindow::SetVsync(bool on) {
 }
 
 Vec2 SdlWindow::layoutSize() const {
-    Vec2 win = windowSize();
     int w = 0, h = 0;
     DrawableSize(w, h);
+    return LayoutSize(windowSize(), w, h);
+}
+
+Vec2 SdlWindow::LayoutSize(Vec2 win, int w, int h) {
     if (w <= 0 || h <= 0 || win.x <= 0) return win;
     const float unitsPerPixel = win.x / static_cast<float>(w);
     return {win.x, static_cast<float>(h) * unitsPerPixel};

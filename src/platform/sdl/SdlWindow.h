@@ -39,6 +39,8 @@ public:
     // two disagree for a moment after a fullscreen switch, or for good
     // where nothing resizes the window).
     Vec2 layoutSize() const;
+    // The same from a window size and a drawable size in pixels.
+    static Vec2 LayoutSize(Vec2 window, int drawableWidth, int drawableHeight);
     bool fullscreen() const;
     void Swap();
     // True when swaps wait for the display (else the runner paces frames).
