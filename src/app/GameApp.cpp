@@ -17,9 +17,9 @@
 #include "screens/PauseViewModule.h"
 #include "screens/PlayerDataModule.h"
 #include "screens/RunViewModule.h"
-#include "screens/SettingsViewModule.h"
 #include "screens/SelectState.h"
 #include "screens/SelectViewModule.h"
+#include "screens/SettingsViewModule.h"
 
 void GameApp::StarUp() {
     RegisterAllDataModules();

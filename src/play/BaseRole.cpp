@@ -1,14 +1,12 @@
 #include "play/BaseRole.h"
 
-#include "platform/audio/AudioSource.h"
-#include "play/SoundEffects.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "leveldata/Grid.h"
 #include "platform/Log.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
 #include "play/BaseElement.h"
 #include "play/BaseTile.h"
@@ -16,6 +14,7 @@
 #include "play/ICollider.h"
 #include "play/LayerMaskUtil.h"
 #include "play/MapController.h"
+#include "play/SoundEffects.h"
 
 HB_REGISTER_COMPONENT(BaseRole, Component)
 

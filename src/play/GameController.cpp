@@ -23,13 +23,13 @@
 #include "screens/GameViewModule.h"
 #include "screens/LevelDataModule.h"
 #include "screens/LoadingViewModule.h"
-#include "screens/RunShell.h"
 
 HB_REGISTER_COMPONENT(GameController, Component, HB_FIELD(GameController, m_mapController),
                       HB_FIELD(GameController, m_cameraController), HB_FIELD(GameController, m_playerController),
                       HB_FIELD(GameController, m_inputController), HB_FIELD(GameController, m_musicController))
 
 Ref<GameController> GameController::Instance;
+std::function<bool()> GameController::s_insteadOfNextLevel;
 
 namespace {
 const char* EnumText(GameController::FailType t) {
@@ -272,8 +272,7 @@ Routine GameController::WaitPracticeRestore() {
         if (Camera* back = m_cameraController->m_backgroundCamera.Get()) back->fieldOfView = c.fieldOfView;
     }
     // This frame's music has been played already, its run step is still to come.
-    if (m_musicController->m_background)
-        m_musicController->m_background->SetTime(c.musicTime + Time::deltaTime());
+    if (m_musicController->m_background) m_musicController->m_background->SetTime(c.musicTime + Time::deltaTime());
     m_sinceCheckpoint = 0;
     Log::Info("practice: back to checkpoint " + std::to_string(m_checkpoints.size()));
 }
@@ -308,11 +307,8 @@ Routine GameController::WaitNext() {
         level->RefreshData();
     }
     auto& states = StateManager::Instance();
-    // After the last level the player sees the list of levels, not the first again.
-    if (RunShell* shell = RunShell::Instance.Get(); shell && shell->TakeLevelSelectAfterWin()) {
-        shell->ShowLevelSelectBehindCurtain();
-        co_return;
-    }
+    // The screens may take the game elsewhere (after the last level, to the list of levels).
+    if (s_insteadOfNextLevel && s_insteadOfNextLevel()) co_return;
     // Only the app registers the loading state; a level played on its own stops here.
     if (states.GetState<::State>(StateNames::LoadingSelectToGameState))
         states.ActiveState(StateNames::LoadingSelectToGameState);

@@ -113,6 +113,9 @@ public:
     static constexpr float kReportDelay = 1.0f;
     static constexpr float kReopenDelay = 0.5f;
     static constexpr float kNextDelay = 0.5f;
+    // Asked by the next-level step once the level number has gone up: true
+    // when it has taken the game somewhere else than the next level.
+    static std::function<bool()> s_insteadOfNextLevel;
 
     // The scene file this controller was loaded from, for error lines.
     std::string LevelFile() const;

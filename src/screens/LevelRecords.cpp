@@ -17,9 +17,7 @@ int LevelRecords::Attempts(const std::string& level) const {
     return std::max(0, m_store.GetInt(AttemptsKey(level), 0));
 }
 
-int LevelRecords::Best(const std::string& level) const {
-    return std::clamp(m_store.GetInt(BestKey(level), 0), 0, 100);
-}
+int LevelRecords::Best(const std::string& level) const { return std::clamp(m_store.GetInt(BestKey(level), 0), 0, 100); }
 
 int LevelRecords::Wins(const std::string& level) const { return std::max(0, m_store.GetInt(WinsKey(level), 0)); }
 

@@ -51,7 +51,7 @@ bool ConfirmPressed(const Input& input) {
 namespace {
 // The highlighted button shows its own colour; the others are dimmed.
 const Color kDimmed{0.62f, 0.62f, 0.68f, 1};
-}
+}  // namespace
 
 void MenuNav::SetButtons(std::vector<Button*> buttons) {
     m_buttons.clear();
@@ -99,5 +99,6 @@ bool MenuNav::Tick(const Input& input) {
 
 void MenuNav::Paint() {
     for (std::size_t i = 0; i < m_buttons.size(); ++i)
-        if (Button* b = m_buttons[i].Get()) b->normalColor = static_cast<int>(i) == m_selected ? Color::White() : kDimmed;
+        if (Button* b = m_buttons[i].Get())
+            b->normalColor = static_cast<int>(i) == m_selected ? Color::White() : kDimmed;
 }

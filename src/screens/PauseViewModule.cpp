@@ -33,7 +33,8 @@ void PauseViewModule::OnOpen(const std::any&) {
     MenuUi::Wire(m_levels.Get(), Call<&RunShell::OpenLevels>);
     MenuUi::Wire(m_settings.Get(), Call<&RunShell::OpenSettings>);
     MenuUi::Wire(m_quit.Get(), Call<&RunShell::Quit>);
-    m_nav.SetButtons({m_resume.Get(), m_restart.Get(), m_practice.Get(), m_levels.Get(), m_settings.Get(), m_quit.Get()});
+    m_nav.SetButtons(
+        {m_resume.Get(), m_restart.Get(), m_practice.Get(), m_levels.Get(), m_settings.Get(), m_quit.Get()});
     // The key that paused must not also resume in the same frame.
     World* w = World::Current();
     m_openedFrame = w ? w->time().frameCount : -1;

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "app/EventSystemManager.h"
 #include "app/StateManager.h"
 #include "app/ViewModuleManager.h"
+#include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
-#include "platform/GameObject.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "play/MusicController.h"
@@ -54,6 +54,13 @@ void RunShell::Awake() {
     bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(this, &RunShell::HandleFail));
     bus.RegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(this, &RunShell::HandleWin));
     Settings::Current().Apply();
+    Ref<RunShell> self(this);
+    GameController::s_insteadOfNextLevel = [self] {
+        RunShell* shell = self.Get();
+        if (!shell || !shell->TakeLevelSelectAfterWin()) return false;
+        shell->ShowLevelSelectBehindCurtain();
+        return true;
+    };
     // Menu music is optional content: a folder without it has quiet menus.
     std::error_code ec;
     auto file = Resources::Resolve(kMenuMusic);
@@ -72,6 +79,7 @@ void RunShell::OnDestroy() {
     bus.UnRegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(this, &RunShell::HandleFail));
     bus.UnRegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(this, &RunShell::HandleWin));
     if (m_paused) gameObject().world().time().timeScale = m_timeScaleBefore;
+    GameController::s_insteadOfNextLevel = nullptr;
 }
 
 void RunShell::Update() { Tick(); }
@@ -294,8 +302,7 @@ void RunShell::Resume() {
     GameController* gc = GameController::Instance.Get();
     if (gc && gc->m_state == GameController::State::Run && gc->paused()) {
         m_countdown = kCountdown;
-    }
-    else
+    } else
         FinishResume();
 }
 

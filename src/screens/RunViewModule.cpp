@@ -133,7 +133,8 @@ void RunViewModule::OnUpdate(float, float unscaledDeltaTime) {
         m_fpsTime += unscaledDeltaTime;
         ++m_fpsFrames;
         if (m_fpsTime >= 0.5f) {
-            MenuUi::SetText(m_fps.Get(), std::to_string(static_cast<int>(std::lround(m_fpsFrames / m_fpsTime))) + " fps");
+            MenuUi::SetText(m_fps.Get(),
+                            std::to_string(static_cast<int>(std::lround(m_fpsFrames / m_fpsTime))) + " fps");
             m_fpsTime = 0;
             m_fpsFrames = 0;
         }

@@ -19,11 +19,16 @@ constexpr int kReducedBurst = 12;
 
 const ItemInfo& Info(Settings::Item item) {
     static const ItemInfo info[] = {
-        {"Settings.MusicVolume", 80, 0, 100},     {"Settings.EffectsVolume", 80, 0, 100},
-        {"Settings.AudioOffsetMs", 0, -300, 300}, {"Settings.VisualOffsetMs", 0, -300, 300},
-        {"Settings.Fullscreen", 0, 0, 1},         {"Settings.Vsync", 1, 0, 1},
-        {"Settings.FrameCap", 0, 0, 240},         {"Settings.ReducedFlashing", 0, 0, 1},
-        {"Settings.JumpKey1", 0, 0, 1000},        {"Settings.JumpKey2", 1, 0, 1000},
+        {"Settings.MusicVolume", 80, 0, 100},
+        {"Settings.EffectsVolume", 80, 0, 100},
+        {"Settings.AudioOffsetMs", 0, -300, 300},
+        {"Settings.VisualOffsetMs", 0, -300, 300},
+        {"Settings.Fullscreen", 0, 0, 1},
+        {"Settings.Vsync", 1, 0, 1},
+        {"Settings.FrameCap", 0, 0, 240},
+        {"Settings.ReducedFlashing", 0, 0, 1},
+        {"Settings.JumpKey1", 0, 0, 1000},
+        {"Settings.JumpKey2", 1, 0, 1000},
         {"Settings.ShowFps", 0, 0, 1},
     };
     return info[static_cast<int>(item)];
@@ -42,8 +47,8 @@ int Settings::Max(Item item) {
 
 const std::vector<std::string>& Settings::BindableKeys() {
     static const std::vector<std::string> keys = [] {
-        std::vector<std::string> k{"Space", "Up", "Down", "Left", "Right", "Left Shift", "Right Shift",
-                                   "Left Ctrl", "Right Ctrl", "Tab"};
+        std::vector<std::string> k{"Space",      "Up",          "Down",      "Left",       "Right",
+                                   "Left Shift", "Right Shift", "Left Ctrl", "Right Ctrl", "Tab"};
         for (char c = 'A'; c <= 'Z'; ++c) k.emplace_back(1, c);
         for (char c = '0'; c <= '9'; ++c) k.emplace_back(1, c);
         return k;

@@ -12,15 +12,15 @@ class PreferenceStore;
 class Settings {
 public:
     enum class Item {
-        MusicVolume,     // percent
-        EffectsVolume,   // percent
-        AudioOffsetMs,   // taps count this much later than the heard beat
-        VisualOffsetMs,  // how late the display shows a frame: the run goes that much ahead
-        Fullscreen,      // 0/1
-        Vsync,           // 0/1
-        FrameCap,        // frames per second, 0 for none
-        ReducedFlashing, // 0/1
-        JumpKey1,        // index into BindableKeys()
+        MusicVolume,      // percent
+        EffectsVolume,    // percent
+        AudioOffsetMs,    // taps count this much later than the heard beat
+        VisualOffsetMs,   // how late the display shows a frame: the run goes that much ahead
+        Fullscreen,       // 0/1
+        Vsync,            // 0/1
+        FrameCap,         // frames per second, 0 for none
+        ReducedFlashing,  // 0/1
+        JumpKey1,         // index into BindableKeys()
         JumpKey2,
         ShowFps,  // 0/1
         Count

@@ -129,8 +129,7 @@ void SettingsViewModule::Refresh() {
         Row& row = m_rows[i];
         const bool selected = static_cast<int>(i) == m_selected;
         if (row.back) row.back->color = selected ? kRowSelected : kRowColor;
-        if (row.value)
-            row.value->text = selected && m_capture ? "press a key" : settings.Shown(row.item);
+        if (row.value) row.value->text = selected && m_capture ? "press a key" : settings.Shown(row.item);
     }
 }
 

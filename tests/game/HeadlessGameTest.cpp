@@ -71,7 +71,8 @@ TEST(HeadlessGame, SettingsChangedInTheMenuAreThereAfterARestartOfTheGame) {
 
     // A new process: Z now starts the run (a jump key presses like a tap); Space no longer does.
     std::string second = TempPath("settings-second.json");
-    std::ofstream(second) << R"({"endFrame": 200, "presses": [{"frame": 150, "key": "Space"}, {"frame": 170, "key": "Z"}]})";
+    std::ofstream(second)
+        << R"({"endFrame": 200, "presses": [{"frame": 150, "key": "Space"}, {"frame": 170, "key": "Z"}]})";
     GameRun r2 = RunGame("--replay " + second + " --trace-frames --prefs " + prefs);
     ASSERT_EQ(r2.exitCode, 0) << r2.err;
     std::string started;

@@ -9,13 +9,16 @@
 #include "app/StateManager.h"
 #include "app/ViewModuleManager.h"
 #include "platform/SceneManager.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/Replay.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
 #include "play/MusicController.h"
-#include "play/PlayerController.h"
 #include "play/PlayTest.h"
+#include "play/PlayerController.h"
 #include "screens/GameViewModule.h"
 #include "screens/LevelRecords.h"
 #include "screens/RunShell.h"
@@ -23,9 +26,6 @@
 #include "screens/SelectViewModule.h"
 #include "screens/Settings.h"
 #include "screens/SettingsViewModule.h"
-#include "platform/audio/AudioDevice.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
 
 namespace {
 class AroundTheRunTest : public PlayTest {

@@ -82,7 +82,8 @@ TEST_P(CameraSafeAreaTest, TheRoleStaysInsideTheSafeRectangleOnEveryFrame) {
         const Vec3 v = cam->WorldToViewportPoint(role->transform().position());
         if (v.x < kLeft || v.x > kRight || v.y < kBottom || v.y > kTop || v.z <= 0) {
             if (outside++ == 0)
-                first = "frame " + std::to_string(frames) + ": (" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")";
+                first =
+                    "frame " + std::to_string(frames) + ": (" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")";
         }
     };
     HeadlessOptions o;

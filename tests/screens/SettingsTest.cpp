@@ -24,7 +24,7 @@ TEST_F(SettingsTest, DamagedOrHandEditedValuesFallBackToTheDefault) {
         Item item;
         int stored, read;
     } cases[] = {
-        {Item::MusicVolume, 55, 55},   {Item::MusicVolume, 400, 80},  {Item::AudioOffsetMs, -120, -120},
+        {Item::MusicVolume, 55, 55},    {Item::MusicVolume, 400, 80}, {Item::AudioOffsetMs, -120, -120},
         {Item::AudioOffsetMs, 9000, 0}, {Item::FrameCap, 60, 60},     {Item::FrameCap, 61, 0},
         {Item::JumpKey1, 9999, 0},      {Item::Vsync, 2, 1},
     };

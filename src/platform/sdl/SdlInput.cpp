@@ -172,7 +172,8 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
                     Release(kPadBase - 1 - e.cbutton.which, input);
             }
             if (down)
-                if (const char* n = SDL_GameControllerGetStringForButton(button)) input.PressNamedKey(std::string("pad:") + n);
+                if (const char* n = SDL_GameControllerGetStringForButton(button))
+                    input.PressNamedKey(std::string("pad:") + n);
             return WindowAction::None;
         }
         default:

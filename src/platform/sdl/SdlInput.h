@@ -1,8 +1,8 @@
 // Turns SDL events into the core's Input and into requests to the window.
 // The left mouse button, every finger, the jump keys (Space/Up unless bound
-// otherwise) and a gamepad's A all drive the one primary pointer. A new press while another is still held is a new tap (a player
-// drumming two fingers, or Space and the mouse, must not lose beats); the
-// pointer is released when the last of them lets go.
+// otherwise) and a gamepad's A all drive the one primary pointer. A new press while another is still held is a new tap
+// (a player drumming two fingers, or Space and the mouse, must not lose beats); the pointer is released when the last
+// of them lets go.
 #pragma once
 
 #include <SDL.h>
@@ -32,8 +32,12 @@ private:
     // Mouse, keys and fingers share one set; fingers by SDL id, offset to
     // stay clear of the fixed ones.
     // Keys are held by keycode below kKeyBase, the gamepads' A below kPadBase.
-    enum : std::int64_t { kMouse = -1, kPadBase = -1000, kKeyBase = std::int64_t(-1) << 40,
-           kNegativeFinger = std::int64_t(-1) << 20 };
+    enum : std::int64_t {
+        kMouse = -1,
+        kPadBase = -1000,
+        kKeyBase = std::int64_t(-1) << 40,
+        kNegativeFinger = std::int64_t(-1) << 20
+    };
     void Press(std::int64_t holder, Input& input, const Vec2* pos);
     void Release(std::int64_t holder, Input& input);
 
