@@ -17,7 +17,7 @@ class ParticleSystem;
 class CameraController : public Component {
     HB_COMPONENT(CameraController)
 public:
-    enum class MakeType : std::int32_t { YLerp = 0, FieldOfView = 1 };
+    HB_NESTED_ENUM(CameraController, MakeType, (YLerp, 0), (FieldOfView, 1))
 
     Ref<Camera> m_camera;
     Ref<Camera> m_backgroundCamera;
@@ -49,5 +49,3 @@ public:
 private:
     void KeepInView(BaseRole& role);
 };
-
-HB_REFLECT_ENUM(CameraController::MakeType, {"YLerp", 0}, {"FieldOfView", 1})

@@ -1,5 +1,7 @@
 #include "screens/PauseViewModule.h"
 
+#include "app/GameApp.h"
+
 #include "app/ViewModuleManager.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
@@ -7,6 +9,8 @@
 #include "platform/ui/Text.h"
 #include "play/GameController.h"
 #include "screens/RunShell.h"
+
+HB_REGISTER_VIEW_MODULE(PauseViewModule, 6);
 
 namespace {
 template <void (RunShell::*F)()>

@@ -1,5 +1,7 @@
 #include "screens/RunViewModule.h"
 
+#include "app/GameApp.h"
+
 #include <cmath>
 #include <string>
 
@@ -10,6 +12,9 @@
 #include "play/GameController.h"
 #include "screens/RunShell.h"
 #include "screens/Settings.h"
+
+// Around the run: after the HUD, so updated (and drawn) after it.
+HB_REGISTER_VIEW_MODULE(RunViewModule, 5);
 
 namespace {
 RunShell* Shell() { return RunShell::Instance.Get(); }

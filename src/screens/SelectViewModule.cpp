@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/GameApp.h"
 #include "app/StateManager.h"
 #include "app/ViewTools.h"
 #include "platform/Log.h"
@@ -14,6 +15,8 @@
 #include "screens/LoadingSelectToGameState.h"
 #include "screens/RunShell.h"
 #include "tables/LocalDataManager.h"
+
+HB_REGISTER_VIEW_MODULE(SelectViewModule, 2);
 
 namespace {
 const char* const kTemplate = "UI/SelectUI";

@@ -1,5 +1,7 @@
 #include "screens/SettingsViewModule.h"
 
+#include "app/GameApp.h"
+
 #include <cmath>
 #include <string>
 
@@ -14,6 +16,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "screens/RunShell.h"
+
+HB_REGISTER_VIEW_MODULE(SettingsViewModule, 7);
 
 namespace {
 using Item = Settings::Item;

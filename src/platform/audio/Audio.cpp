@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/EngineServices.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
@@ -17,10 +18,16 @@ HB_REGISTER_COMPONENT(AudioSource, Component, HB_FIELD(AudioSource, clipPath), H
                       HB_FIELD(AudioSource, volume), HB_FIELD(AudioSource, playOnAwake))
 
 namespace {
-AudioDevice*& DeviceSlot() {
-    static AudioDevice* d = nullptr;
-    return d;
-}
+// Stands in when no device is installed: it never plays, so sources keep
+// their own time on the game clock.
+class SilentAudioDevice final : public AudioDevice {
+public:
+    bool Play(const AudioClip&, double, bool) override { return false; }
+    void Stop() override {}
+    bool IsPlaying() const override { return false; }
+    double Position() const override { return 0; }
+    void SetVolume(float) override {}
+};
 
 std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -80,8 +87,13 @@ float AudioDevice::EffectsVolume() { return TheMix().effects; }
 void AudioDevice::SetTapOffset(double seconds) { TheMix().tapOffset = std::isfinite(seconds) ? seconds : 0; }
 double AudioDevice::TapOffset() { return TheMix().tapOffset; }
 
-AudioDevice* AudioDevice::Current() { return DeviceSlot(); }
-void AudioDevice::SetCurrent(AudioDevice* d) { DeviceSlot() = d; }
+AudioDevice* AudioDevice::Current() { return Engine::services().audio; }
+AudioDevice& AudioDevice::Device() {
+    static SilentAudioDevice silent;
+    AudioDevice* installed = Engine::services().audio;
+    return installed ? *installed : silent;
+}
+void AudioDevice::SetCurrent(AudioDevice* d) { Engine::services().audio = d; }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& resourcePath) {
     static std::mutex m;
@@ -132,27 +144,25 @@ void AudioSource::Play() {
     if (!c) return;
     m_playing = true;
     m_onDevice = false;
-    if (AudioDevice* d = AudioDevice::Current()) {
-        d->SetVolume(volume * AudioDevice::MusicVolume());
-        m_onDevice = d->Play(*c, m_time, loop);
-        if (m_onDevice) {
-            // Another source that was on the device has been displaced: stopped.
-            AudioSource* before = DeviceOwner().Get();
-            if (before && before != this) {
-                before->m_playing = false;
-                before->m_onDevice = false;
-                before->m_time = 0;
-            }
-            DeviceOwner().Reset(this);
+    AudioDevice& device = AudioDevice::Device();
+    device.SetVolume(volume * AudioDevice::MusicVolume());
+    m_onDevice = device.Play(*c, m_time, loop);
+    if (m_onDevice) {
+        // Another source that was on the device has been displaced: stopped.
+        AudioSource* before = DeviceOwner().Get();
+        if (before && before != this) {
+            before->m_playing = false;
+            before->m_onDevice = false;
+            before->m_time = 0;
         }
+        DeviceOwner().Reset(this);
     }
 }
 
 bool AudioSource::OwnsDevice() const { return m_onDevice && DeviceOwner().Get() == this; }
 
 void AudioSource::Stop() {
-    if (OwnsDevice())
-        if (AudioDevice* d = AudioDevice::Current()) d->Stop();
+    if (OwnsDevice()) AudioDevice::Device().Stop();
     m_playing = false;
     m_onDevice = false;
     m_time = 0;
@@ -166,7 +176,7 @@ void AudioSource::Pause() {
 
 void AudioSource::FadeOut(double seconds) {
     if (OwnsDevice())
-        if (AudioDevice* d = AudioDevice::Current()) d->FadeOut(seconds);
+        AudioDevice::Device().FadeOut(seconds);
     m_playing = false;
     m_onDevice = false;
     m_time = 0;
@@ -179,8 +189,7 @@ void AudioSource::PlayOneShot(const std::string& resourcePath, float volume) {
 }
 
 double AudioSource::time() const {
-    if (OwnsDevice())
-        if (AudioDevice* d = AudioDevice::Current()) return d->Position();
+    if (OwnsDevice()) return AudioDevice::Device().Position();
     return m_time;
 }
 
