@@ -67,8 +67,33 @@ int Settings::KeyIndex(const std::string& name) {
     return it == keys.end() ? -1 : static_cast<int>(it - keys.begin());
 }
 
+namespace {
+bool IsToggle(Settings::Item item) {
+    using I = Settings::Item;
+    return item == I::Fullscreen || item == I::Vsync || item == I::ReducedFlashing || item == I::ShowFps;
+}
+bool IsKey(Settings::Item item) { return item == Settings::Item::JumpKey1 || item == Settings::Item::JumpKey2; }
+}  // namespace
+
+int Settings::Read(Item item) const {
+    // Toggles are stored as booleans and keys by their names; the rest as integers.
+    if (IsToggle(item)) return m_store.GetBool(Key(item), Default(item) != 0) ? 1 : 0;
+    if (IsKey(item))
+        return KeyIndex(m_store.GetString(Key(item), BindableKeys()[static_cast<std::size_t>(Default(item))]));
+    return m_store.GetInt(Key(item), Default(item));
+}
+
+void Settings::Write(Item item, int value) {
+    if (IsToggle(item))
+        m_store.SetBool(Key(item), value != 0);
+    else if (IsKey(item))
+        m_store.SetString(Key(item), BindableKeys()[static_cast<std::size_t>(value)]);
+    else
+        m_store.SetInt(Key(item), value);
+}
+
 int Settings::Get(Item item) const {
-    int v = m_store.GetInt(Key(item), Default(item));
+    int v = Read(item);
     // A hand-edited or damaged value falls back rather than breaking the game.
     if (v < Min(item) || v > Max(item)) return Default(item);
     if (item == Item::FrameCap) {
@@ -80,7 +105,7 @@ int Settings::Get(Item item) const {
 
 void Settings::Set(Item item, int value) {
     value = std::clamp(value, Min(item), Max(item));
-    m_store.SetInt(Key(item), value);
+    Write(item, value);
     ApplyOne(item);
 }
 

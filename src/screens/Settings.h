@@ -1,7 +1,8 @@
 // The player's settings, kept in the preference store and applied to the
 // engine (mix volumes, audio offset, window, jump keys, particle bursts).
-// Values are stored as integers (percent, milliseconds, 0/1, an index into
-// BindableKeys()); this class is the one place that knows how.
+// Values are stored typed: volumes (percent), offsets (ms) and the frame cap
+// as integers, toggles as booleans, jump keys by name; this class is the one
+// place that knows how.
 #pragma once
 
 #include <string>
@@ -53,6 +54,8 @@ public:
     std::string Shown(Item item) const;
 
 private:
+    int Read(Item item) const;
+    void Write(Item item, int value);
     void ApplyOne(Item item) const;
     PreferenceStore& m_store;
 };

@@ -68,6 +68,7 @@ TEST(HeadlessGame, SettingsChangedInTheMenuAreThereAfterARestartOfTheGame) {
     std::ostringstream s;
     s << in.rdbuf();
     EXPECT_NE(s.str().find("\"Settings.MusicVolume\": 90"), std::string::npos) << s.str();
+    EXPECT_NE(s.str().find("\"Settings.JumpKey1\": \"Z\""), std::string::npos) << s.str();
 
     // A new process: Z now starts the run (a jump key presses like a tap); Space no longer does.
     std::string second = TempPath("settings-second.json");
