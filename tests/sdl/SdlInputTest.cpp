@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "app/AppTestFixture.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
+#include "platform/SceneManager.h"
+#include "platform/World.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlWindow.h"
+#include "play/BaseRole.h"
+#include "play/GameController.h"
+#include "screens/RunShell.h"
 
 namespace {
 const Vec2 kWin{800, 600};
@@ -275,4 +283,54 @@ TEST(SdlWindowLayout, TheUiIsLaidOutForWhatIsReallyDrawn) {
         EXPECT_FLOAT_EQ(got.x, c.expect.x);
         EXPECT_FLOAT_EQ(got.y, c.expect.y) << c.window.y << " " << c.h;
     }
+}
+
+// The whole way: a virtual pad's A at the start pill starts the shipped first
+// level, and A again jumps.
+TEST(SdlInputGamepad, APressOnAVirtualPadStartsTheRunAndJumps) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* raw = SDL_JoystickOpen(device);
+    ASSERT_NE(raw, nullptr);
+    {
+        ResetAppManagers();
+        GameController::Instance.Reset();
+        Resources::SetContentRoot(HOPBEAT_CONTENT_DIR);
+        PreferenceStore prefs;
+        PreferenceStore* before = PreferenceStore::SetCurrent(&prefs);
+        CaptureLog log;
+        World world;
+        world.scenes().SetWaitForBackgroundLoads(true);
+        ASSERT_TRUE(world.scenes().LoadSceneNow("Start"));
+        SdlInput sdl;
+        auto frame = [&](int button, bool down) {
+            if (button >= 0) SDL_JoystickSetVirtualButton(raw, static_cast<SDL_GameControllerButton>(button), down);
+            SDL_JoystickUpdate();
+            SDL_GameControllerUpdate();
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) sdl.Handle(e, world.input(), kWin);
+            world.Step(1.0 / 60);
+        };
+        for (int i = 0; i < 600 && !(RunShell::Instance && RunShell::Instance->StartShown()); ++i) frame(-1, false);
+        ASSERT_TRUE(RunShell::Instance && RunShell::Instance->StartShown());
+        frame(SDL_CONTROLLER_BUTTON_A, true);
+        ASSERT_TRUE(GameController::Instance);
+        EXPECT_EQ(GameController::Instance->m_state, GameController::State::Run);
+        BaseRole* role = GameController::CurrentRole();
+        ASSERT_NE(role, nullptr);
+        EXPECT_EQ(role->m_state, BaseRole::State::Move);
+        frame(SDL_CONTROLLER_BUTTON_A, false);
+        for (int i = 0; i < 5; ++i) frame(-1, false);
+        frame(SDL_CONTROLLER_BUTTON_A, true);
+        EXPECT_EQ(role->m_state, BaseRole::State::Jump);
+        frame(SDL_CONTROLLER_BUTTON_A, false);
+        world.DestroyImmediate(world.Find("GameLauncher"));
+        ResetAppManagers();
+        GameController::Instance.Reset();
+        PreferenceStore::SetCurrent(before);
+    }
+    SDL_JoystickClose(raw);
+    SDL_JoystickDetachVirtual(device);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
