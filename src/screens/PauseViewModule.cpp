@@ -1,7 +1,6 @@
 #include "screens/PauseViewModule.h"
 
 #include "app/GameApp.h"
-
 #include "app/ViewModuleManager.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"

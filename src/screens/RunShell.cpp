@@ -9,6 +9,7 @@
 #include "app/EventSystemManager.h"
 #include "app/StateManager.h"
 #include "app/ViewModuleManager.h"
+#include "platform/Display.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -54,6 +55,7 @@ void RunShell::Awake() {
     bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(this, &RunShell::HandleFail));
     bus.RegisterEvent(LocalMessageType::CC_GAME_WIN, HandleEvent(this, &RunShell::HandleWin));
     Settings::Current().Apply();
+    m_fullscreenSeen = DisplayRequest::Current().fullscreen;
     Ref<RunShell> self(this);
     GameController::s_insteadOfNextLevel = [self] {
         RunShell* shell = self.Get();
@@ -102,6 +104,13 @@ void RunShell::Tick() {
         Views().OpenView(ViewNames::RunViewModule, {}, UILayers::First);
     else if (!inGame && Views().IsOpened(ViewNames::RunViewModule))
         Views().CloseView(ViewNames::RunViewModule);
+
+    // F11 and Alt+Enter switch the window themselves; the setting follows.
+    if (const bool full = DisplayRequest::Current().fullscreen; full != m_fullscreenSeen) {
+        m_fullscreenSeen = full;
+        Settings settings = Settings::Current();
+        if (settings.On(Settings::Item::Fullscreen) != full) settings.Set(Settings::Item::Fullscreen, full ? 1 : 0);
+    }
 
     GameController* gc = GameController::Instance.Get();
     if (gc != m_lastController.Get()) {

@@ -116,4 +116,5 @@ private:
     Ref<AudioSource> m_menuMusic;
     // No run yet on the level standing ready: its start screen has menu music.
     bool m_freshLevel = true;
+    bool m_fullscreenSeen = false;
 };

@@ -1,10 +1,9 @@
 #include "screens/RunViewModule.h"
 
-#include "app/GameApp.h"
-
 #include <cmath>
 #include <string>
 
+#include "app/GameApp.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "platform/ui/Button.h"
@@ -132,7 +131,7 @@ void RunViewModule::OnUpdate(float, float unscaledDeltaTime) {
     if (practice)
         MenuUi::SetText(m_practice.Get(), "PRACTICE  " + std::to_string(gc->checkpoints().size()) + " checkpoints (C)");
 
-    const bool showFps = Settings::Current().On(Settings::Item::ShowFps);
+    const bool showFps = Settings::ShowFpsApplied();
     MenuUi::Show(m_fps ? &m_fps->gameObject() : nullptr, showFps);
     if (showFps) {
         m_fpsTime += unscaledDeltaTime;

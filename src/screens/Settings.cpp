@@ -35,6 +35,15 @@ const ItemInfo& Info(Settings::Item item) {
 }
 }  // namespace
 
+namespace {
+bool& ShowFpsFlag() {
+    static bool on = false;
+    return on;
+}
+}  // namespace
+
+bool Settings::ShowFpsApplied() { return ShowFpsFlag(); }
+
 Settings Settings::Current() { return Settings(PreferenceStore::Current()); }
 
 const char* Settings::Key(Item item) { return Info(item).key; }
@@ -193,8 +202,11 @@ void Settings::ApplyOne(Item item) const {
                                             keys[static_cast<std::size_t>(Get(Item::JumpKey2))]});
             }
             return;
+        case Item::ShowFps:
+            ShowFpsFlag() = On(Item::ShowFps);
+            return;
         default:
-            return;  // read where it is used (show FPS)
+            return;
     }
 }
 

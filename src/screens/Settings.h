@@ -41,6 +41,8 @@ public:
     void Apply() const;
 
     bool On(Item item) const { return Get(item) != 0; }
+    // Show FPS as last applied, without a look-up (asked every frame).
+    static bool ShowFpsApplied();
     static const char* Key(Item item);
     static int Default(Item item);
     static int Min(Item item);

@@ -1,10 +1,9 @@
 #include "screens/SettingsViewModule.h"
 
-#include "app/GameApp.h"
-
 #include <cmath>
 #include <string>
 
+#include "app/GameApp.h"
 #include "platform/Display.h"
 #include "platform/GameObject.h"
 #include "platform/SceneFile.h"

@@ -175,8 +175,7 @@ void AudioSource::Pause() {
 }
 
 void AudioSource::FadeOut(double seconds) {
-    if (OwnsDevice())
-        AudioDevice::Device().FadeOut(seconds);
+    if (OwnsDevice()) AudioDevice::Device().FadeOut(seconds);
     m_playing = false;
     m_onDevice = false;
     m_time = 0;
