@@ -155,3 +155,21 @@ TEST(GameClock, CatchesUpABigLagWithinTheDtClamp) {
     double dt = g.NextDt(0.016, game, 1, MusicClockReading{1, 1.0});
     EXPECT_DOUBLE_EQ(dt, 0.1);
 }
+
+TEST(GameClock, ThePlayersOffsetKeepsTheGameThatFarBehindTheHeardMusic) {
+    // +40 ms: the player's taps arrive that late after what they hear, so the
+    // run is held that far behind the music. -30 ms: ahead.
+    for (double offset : {0.040, -0.030}) {
+        GameClock g(0.1);
+        g.tapOffset = offset;
+        double game = 2.0, music = 0.0;
+        const double frame = 1.0 / 60.0;
+        game += g.NextDt(frame, game, 1, MusicClockReading{1, music});
+        const double game0 = game, music0 = music;
+        for (int i = 0; i < 600; ++i) {
+            music += frame;
+            game += g.NextDt(frame, game, 1, MusicClockReading{1, music});
+        }
+        EXPECT_NEAR((game - game0) - (music - music0), -offset, 0.001) << offset;
+    }
+}
