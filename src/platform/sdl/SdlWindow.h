@@ -52,6 +52,8 @@ public:
     SDL_Window* sdl() const { return m_window; }
 
 private:
+    // The size on screen where it differs from SDL's idea of it (X11 only).
+    bool RealSize(int& w, int& h) const;
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_videoInit = false;
