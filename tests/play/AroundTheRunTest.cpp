@@ -372,3 +372,20 @@ TEST_F(AroundTheRunTest, MenuMusicPlaysOnALevelsFirstStartScreenAndTheLevelSelec
     world.Step(kDt);
     EXPECT_TRUE(Shell().menuMusicPlaying());
 }
+
+TEST_F(AroundTheRunTest, ThePadsStartPausesAndResumesAndItsBackRestarts) {
+    Boot();
+    Key("pad:a");  // named only: in the window the pad's A also presses the pointer
+    Tap();
+    ASSERT_EQ(Controller().m_state, GameController::State::Run);
+    Steps(20);
+    Key("pad:start");
+    EXPECT_TRUE(Shell().paused());
+    Key("pad:dpdown");  // the highlight moves to Restart
+    Key("pad:start");
+    EXPECT_GT(Shell().countdown(), 0) << "Start resumes whatever is highlighted";
+    Steps(200);
+    EXPECT_FALSE(Shell().paused());
+    Key("pad:back");
+    EXPECT_TRUE(LogHas("RunShell: restart"));
+}
