@@ -39,12 +39,12 @@ void Show(GameObject* object, bool shown) {
 }
 
 bool BackPressed(const Input& input) {
-    return input.GetKeyDown("Escape") || input.GetKeyDown("pad:b") || input.GetKeyDown("pad:start");
+    return input.KeyDown("Escape") || input.KeyDown("pad:b") || input.KeyDown("pad:start");
 }
 
 bool ConfirmPressed(const Input& input) {
-    return input.GetKeyDown("Return") || input.GetKeyDown("Keypad Enter") || input.GetKeyDown("Space") ||
-           input.GetKeyDown("pad:a");
+    return input.KeyDown("Return") || input.KeyDown("Keypad Enter") || input.KeyDown("Space") ||
+           input.KeyDown("pad:a");
 }
 }  // namespace MenuUi
 
@@ -69,14 +69,14 @@ void MenuNav::Select(int index) {
 }
 
 int MenuNav::Vertical(const Input& input) {
-    if (input.GetKeyDown("Up") || input.GetKeyDown("W") || input.GetKeyDown("pad:dpup")) return -1;
-    if (input.GetKeyDown("Down") || input.GetKeyDown("S") || input.GetKeyDown("pad:dpdown")) return 1;
+    if (input.KeyDown("Up") || input.KeyDown("W") || input.KeyDown("pad:dpup")) return -1;
+    if (input.KeyDown("Down") || input.KeyDown("S") || input.KeyDown("pad:dpdown")) return 1;
     return 0;
 }
 
 int MenuNav::Horizontal(const Input& input) {
-    if (input.GetKeyDown("Left") || input.GetKeyDown("A") || input.GetKeyDown("pad:dpleft")) return -1;
-    if (input.GetKeyDown("Right") || input.GetKeyDown("D") || input.GetKeyDown("pad:dpright")) return 1;
+    if (input.KeyDown("Left") || input.KeyDown("A") || input.KeyDown("pad:dpleft")) return -1;
+    if (input.KeyDown("Right") || input.KeyDown("D") || input.KeyDown("pad:dpright")) return 1;
     return 0;
 }
 

@@ -50,11 +50,11 @@ void PauseViewModule::OnUpdate(float, float) {
     if (!w || w->time().frameCount == m_openedFrame) return;
     if (ViewModuleManager::Instance().IsOpened(ViewNames::SettingsViewModule)) return;
     const Input& in = w->input();
-    if (in.GetKeyDown("Escape") || in.GetKeyDown("P") || in.GetKeyDown("pad:start") || in.GetKeyDown("pad:b")) {
+    if (in.KeyDown("Escape") || in.KeyDown("P") || in.KeyDown("pad:start") || in.KeyDown("pad:b")) {
         Call<&RunShell::Resume>();
         return;
     }
-    if (in.GetKeyDown("R") || in.GetKeyDown("pad:back")) {
+    if (in.KeyDown("R") || in.KeyDown("pad:back")) {
         Call<&RunShell::RestartRun>();
         return;
     }

@@ -159,7 +159,7 @@ void RunShell::Tick() {
     if (m_countdown > 0) {
         // The key that resumed is not also the one that pauses again.
         const bool fresh = world.time().frameCount == m_countdownFrame;
-        if (!fresh && (MenuUi::BackPressed(input) || input.GetKeyDown("P"))) {
+        if (!fresh && (MenuUi::BackPressed(input) || input.KeyDown("P"))) {
             m_countdown = 0;
             Views().OpenView(ViewNames::PauseViewModule, {}, UILayers::First);
             return;
@@ -172,13 +172,13 @@ void RunShell::Tick() {
 
     // The key that closed the pause menu this frame does not open it again.
     const bool pauseKey = world.time().frameCount != m_countdownFrame &&
-                          (input.GetKeyDown("Escape") || input.GetKeyDown("P") || input.GetKeyDown("pad:start"));
+                          (input.KeyDown("Escape") || input.KeyDown("P") || input.KeyDown("pad:start"));
     if (gc->m_state == GameController::State::Run) {
         if (pauseKey || input.FocusLostThisFrame())
             Pause();
-        else if (input.GetKeyDown("R") || input.GetKeyDown("pad:back"))
+        else if (input.KeyDown("R") || input.KeyDown("pad:back"))
             RestartRun();
-        else if (gc->practice() && (input.GetKeyDown("C") || input.GetKeyDown("pad:x")))
+        else if (gc->practice() && (input.KeyDown("C") || input.KeyDown("pad:x")))
             gc->PlaceCheckpoint();
         return;
     }
@@ -188,7 +188,9 @@ void RunShell::Tick() {
         return;
     }
     if (!StartShown()) return;
-    const bool confirm = input.GetKeyDown("Return") || input.GetKeyDown("Keypad Enter");
+    // A jump key starts the run too (in the window it also presses the pointer).
+    const bool confirm = input.KeyDown("Return") || input.KeyDown("Keypad Enter") ||
+                         (!input.FirstKeyDown().empty() && input.IsJumpKey(input.FirstKeyDown()));
     if (input.GetPointerDown() || confirm) {
         // Taken here, so the level does not also read it as a jump.
         input.ConsumePointerDown();

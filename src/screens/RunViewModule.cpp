@@ -109,7 +109,7 @@ void RunViewModule::OnUpdate(float, float unscaledDeltaTime) {
             if (int h = MenuNav::Horizontal(in)) m_cardNav.Select(m_cardNav.selected() + h);
             // Return and the pad's A press the highlighted choice (Space and a
             // click anywhere start the run, as Next does).
-            if (in.GetKeyDown("Return") || in.GetKeyDown("Keypad Enter") || in.GetKeyDown("pad:a")) {
+            if (in.KeyDown("Return") || in.KeyDown("Keypad Enter") || in.KeyDown("pad:a")) {
                 in.ConsumePointerDown();
                 if (Button* b = m_cardNav.selected() == 0   ? m_next.Get()
                                 : m_cardNav.selected() == 1 ? m_replay.Get()

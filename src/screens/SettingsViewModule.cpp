@@ -188,7 +188,7 @@ void SettingsViewModule::OnUpdate(float, float unscaledDeltaTime) {
         Refresh();
     }
     if (int h = MenuNav::Horizontal(in)) Change(m_rows[static_cast<std::size_t>(m_selected)].item, h);
-    if (in.GetKeyDown("Return") || in.GetKeyDown("Keypad Enter") || in.GetKeyDown("pad:a"))
+    if (in.KeyDown("Return") || in.KeyDown("Keypad Enter") || in.KeyDown("pad:a"))
         Activate(m_rows[static_cast<std::size_t>(m_selected)].item);
 }
 

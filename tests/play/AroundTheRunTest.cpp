@@ -12,7 +12,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/headless/HeadlessRunner.h"
-#include "platform/headless/Replay.h"
+#include "platform/Replay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
@@ -40,7 +40,7 @@ protected:
     RunShell& Shell() const { return *RunShell::Instance.Get(); }
     StateNames Current() const { return StateManager::Instance().CurrentState()->GetName(); }
     void Key(const std::string& name) {
-        world.input().PressNamedKey(name);
+        world.input().PressKey(name);
         world.Step(kDt);
     }
     void Tap() {

@@ -9,7 +9,7 @@
 
 #include "platform/SceneManager.h"
 #include "platform/headless/HeadlessRunner.h"
-#include "platform/headless/Replay.h"
+#include "platform/Replay.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -62,7 +62,7 @@ TEST_P(CameraSafeAreaTest, TheRoleStaysInsideTheSafeRectangleOnEveryFrame) {
     std::string error;
     auto replay = Replay::Load(std::string(HOPBEAT_CONTENT_DIR) + "/Replays/" + GetParam() + ".json", &error);
     ASSERT_TRUE(replay) << error;
-    for (const auto& [key, value] : replay->prefs) prefs.SetInt(key, value);
+    for (const auto& [key, value] : replay->prefs) prefs.SetValue(key, value);
     ASSERT_TRUE(world.scenes().LoadSceneNow("Start")) << LogText();
 
     long long frames = 0, sampled = 0, outside = 0;

@@ -50,11 +50,21 @@ SDL_Event KeyEv(Uint32 type, SDL_Keycode k, Uint16 mod = 0, Uint8 repeat = 0) {
 
 class SdlInputTest : public ::testing::Test {
 protected:
-    WindowAction Feed(const SDL_Event& e) { return sdl.Handle(e, in, kWin); }
-    // What a frame sees, then the frame ends.
-    void EndFrame() { in.BeginFrame(); }
+    // Each event is taken by a step of its own, as a step sees it.
+    WindowAction Feed(const SDL_Event& e) {
+        WindowAction a = sdl.Handle(e, in, kWin);
+        Step();
+        return a;
+    }
+    void Step() {
+        in.TakeDue(++step, due);
+        for (const InputEvent& ev : due) in.Apply(ev);
+    }
+    void EndFrame() { Step(); }
     SdlInput sdl;
     Input in;
+    long long step = 0;
+    std::vector<InputEvent> due;
 };
 }  // namespace
 
@@ -118,13 +128,16 @@ TEST_F(SdlInputTest, SpaceAndUpTapWithoutAPosition) {
         in = fresh;
         SdlInput s;
         s.Handle(KeyEv(SDL_KEYDOWN, k), in, kWin);
+        Step();
         EXPECT_TRUE(in.GetPointerDown());
         EXPECT_FALSE(in.HasPointerPosition());
         EXPECT_TRUE(in.GetKeyDown(k == SDLK_SPACE ? Key::Space : Key::Up));
-        in.BeginFrame();
-        s.Handle(KeyEv(SDL_KEYDOWN, k, 0, 1), in, kWin);  // auto-repeat
+        Step();
+        s.Handle(KeyEv(SDL_KEYDOWN, k, 0, 1), in, kWin);
+        Step();  // auto-repeat
         EXPECT_FALSE(in.PointerDownRaw()) << "holding the key is one tap";
         s.Handle(KeyEv(SDL_KEYUP, k), in, kWin);
+        Step();
         EXPECT_TRUE(in.PointerUpThisFrame());
     }
 }
@@ -169,12 +182,12 @@ TEST_F(SdlInputTest, WindowKeys) {
         {SDLK_r, 0, WindowAction::None, Key::R},
     };
     for (const Case& c : cases) {
-        in.BeginFrame();
+        Step();
         EXPECT_EQ(Feed(KeyEv(SDL_KEYDOWN, c.key, c.mod)), c.action) << SDL_GetKeyName(c.key);
         EXPECT_TRUE(in.GetKeyDown(c.reported)) << SDL_GetKeyName(c.key);
         EXPECT_FALSE(in.PointerDownRaw());
     }
-    in.BeginFrame();
+    Step();
     EXPECT_EQ(Feed(KeyEv(SDL_KEYDOWN, SDLK_q, KMOD_LCTRL)), WindowAction::Quit);
     EXPECT_EQ(Feed(KeyEv(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)), WindowAction::ToggleFullscreen);
     EXPECT_FALSE(in.GetKeyDown(Key::Enter)) << "Alt+Enter is the window's, not the game's";
@@ -204,34 +217,36 @@ TEST(SdlInputGamepad, VirtualPadIsOpenedItsButtonsArriveAndUnpluggingLetsGo) {
 
     SdlInput sdl;
     Input input;
+    long long step = 0;
+    std::vector<InputEvent> due;
+    // The events so far, and one step taking them.
     auto pump = [&] {
         SDL_JoystickUpdate();
         SDL_GameControllerUpdate();
         SDL_Event e;
         while (SDL_PollEvent(&e)) sdl.Handle(e, input, kWin);
+        input.TakeDue(++step, due);
+        for (const InputEvent& ev : due) input.Apply(ev);
     };
     pump();
     EXPECT_EQ(sdl.controllers(), 1u);
 
-    input.BeginFrame();
     SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_A, 1);
     pump();
     EXPECT_TRUE(input.GetPointerDown());
-    EXPECT_TRUE(input.GetKeyDown("pad:a"));
+    EXPECT_TRUE(input.KeyDown("pad:a"));
     EXPECT_TRUE(input.PointerHeld());
 
-    input.BeginFrame();
     SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_A, 0);
     SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_START, 1);
     SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
     pump();
     EXPECT_FALSE(input.PointerHeld());
     EXPECT_FALSE(input.GetPointerDown());
-    EXPECT_TRUE(input.GetKeyDown("pad:start"));
-    EXPECT_TRUE(input.GetKeyDown("pad:dpdown"));
+    EXPECT_TRUE(input.KeyDown("pad:start"));
+    EXPECT_TRUE(input.KeyDown("pad:dpdown"));
 
     // Unplugged while A is held: the pointer is let go, the pad closed.
-    input.BeginFrame();
     SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_A, 1);
     pump();
     EXPECT_TRUE(input.PointerHeld());
@@ -243,26 +258,26 @@ TEST(SdlInputGamepad, VirtualPadIsOpenedItsButtonsArriveAndUnpluggingLetsGo) {
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-TEST(SdlInputKeys, JumpKeysFollowTheBindingAndEveryKeyArrivesByName) {
-    SdlInput sdl;
-    Input input;
-    input.SetJumpKeys({"Z", "Space"});
-    sdl.Handle(KeyEv(SDL_KEYDOWN, SDLK_UP), input, kWin);
-    EXPECT_FALSE(input.GetPointerDown());  // Up is no longer a jump key
-    EXPECT_TRUE(input.GetKeyDown("Up"));
-    sdl.Handle(KeyEv(SDL_KEYDOWN, SDLK_z), input, kWin);
-    EXPECT_TRUE(input.GetPointerDown());
-    EXPECT_TRUE(input.GetKeyDown("Z"));
-    sdl.Handle(KeyEv(SDL_KEYDOWN, SDLK_p), input, kWin);
-    EXPECT_TRUE(input.GetKeyDown("P"));
-    sdl.Handle(KeyEv(SDL_KEYUP, SDLK_z), input, kWin);
-    EXPECT_FALSE(input.PointerHeld());
+TEST_F(SdlInputTest, JumpKeysFollowTheBindingAndEveryKeyArrivesByName) {
+    in.SetJumpKeys({"Z", "Space"});
+    Feed(KeyEv(SDL_KEYDOWN, SDLK_UP));
+    EXPECT_FALSE(in.GetPointerDown());  // Up is no longer a jump key
+    EXPECT_TRUE(in.KeyDown("Up"));
+    Feed(KeyEv(SDL_KEYDOWN, SDLK_z));
+    EXPECT_TRUE(in.GetPointerDown());
+    EXPECT_TRUE(in.KeyDown("Z"));
+    Feed(KeyEv(SDL_KEYDOWN, SDLK_p));
+    EXPECT_TRUE(in.KeyDown("P"));
+    Feed(KeyEv(SDL_KEYUP, SDLK_z));
+    EXPECT_FALSE(in.PointerHeld());
 
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    sdl.Handle(focus, input, kWin);
-    EXPECT_TRUE(input.FocusLostThisFrame());
+    Feed(focus);
+    EXPECT_TRUE(in.FocusLostThisFrame());
+    Step();
+    EXPECT_FALSE(in.FocusLostThisFrame());
 }
 
 TEST(SdlWindowLayout, TheUiIsLaidOutForWhatIsReallyDrawn) {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioClock.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/sdl/AudioClock.h"
 
 struct Mix_Chunk;
 
@@ -37,6 +37,8 @@ public:
     // opens the default output again and goes on with the music where it is
     // heard now. False with the reason when there is still no output.
     bool Reopen(std::string* error);
+    void Prepare(const AudioClip& clip) override;
+    std::optional<MusicReading> Reading() const override;
 
     // Counts the clips started (a seek restarts); the game clock re-anchors
     // when it changes.
@@ -68,6 +70,7 @@ private:
     bool m_loop = false;
     bool m_playing = false;
     std::uint64_t m_playback = 0;
+    double m_startClip = 0, m_startGameTime = 0;
     AudioClock m_clock;
     std::atomic<float> m_volume{1};
     std::int64_t m_fadeLeft = 0, m_fadeTotal = 0;  // frames; 0: no fade

@@ -5,30 +5,11 @@
 #include "platform/Log.h"
 
 namespace {
-Key KeyOf(SDL_Keycode k) {
-    switch (k) {
-        case SDLK_SPACE:
-            return Key::Space;
-        case SDLK_UP:
-            return Key::Up;
-        case SDLK_ESCAPE:
-            return Key::Escape;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return Key::Enter;
-        case SDLK_F1:
-            return Key::F1;
-        case SDLK_F11:
-            return Key::F11;
-        case SDLK_F12:
-            return Key::F12;
-        case SDLK_q:
-            return Key::Q;
-        case SDLK_r:
-            return Key::R;
-        default:
-            return Key::Other;
-    }
+// Keys by SDL's own names ("Space", "Escape", "Return", "P"), the names the
+// game and replays use.
+std::string_view KeyNameOf(SDL_Keycode k) {
+    const char* n = SDL_GetKeyName(k);
+    return n ? n : "";
 }
 }  // namespace
 
@@ -142,16 +123,15 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
             if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (mod & KMOD_ALT))
                 return e.key.repeat ? WindowAction::None : WindowAction::ToggleFullscreen;
             if (e.key.repeat) return WindowAction::None;
-            input.PressKey(KeyOf(k));
-            const char* name = SDL_GetKeyName(k);
-            input.PressNamedKey(name);
-            if (input.IsJumpKey(name)) Press(kKeyBase - k, input, nullptr);
+            input.PressKey(KeyNameOf(k));
+            if (input.IsJumpKey(KeyNameOf(k))) Press(kKeyBase - k, input, nullptr);
             if (k == SDLK_F1) return WindowAction::ToggleDebugDraw;
             if (k == SDLK_F11) return WindowAction::ToggleFullscreen;
             if (k == SDLK_F12) return WindowAction::Screenshot;
             return WindowAction::None;
         }
         case SDL_KEYUP:
+            input.ReleaseKey(KeyNameOf(e.key.keysym.sym));
             // Released whatever the binding is now: a key rebound while held still lets go.
             Release(kKeyBase - e.key.keysym.sym, input);
             return WindowAction::None;
@@ -171,9 +151,13 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
                 else
                     Release(kPadBase - 1 - e.cbutton.which, input);
             }
-            if (down)
-                if (const char* n = SDL_GameControllerGetStringForButton(button))
-                    input.PressNamedKey(std::string("pad:") + n);
+            if (const char* n = SDL_GameControllerGetStringForButton(button)) {
+                const std::string name = std::string("pad:") + n;
+                if (down)
+                    input.PressKey(name);
+                else
+                    input.ReleaseKey(name);
+            }
             return WindowAction::None;
         }
         default:
