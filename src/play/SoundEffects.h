@@ -9,5 +9,4 @@ inline constexpr const char* kLand = "Music/SfxLand.wav";
 inline constexpr const char* kDeath = "Music/SfxDeath.wav";
 inline constexpr const char* kWin = "Music/SfxWin.wav";
 inline constexpr const char* kClick = "Music/SfxClick.wav";
-inline constexpr const char* kTick = "Music/SfxTick.wav";
 }  // namespace SoundEffects

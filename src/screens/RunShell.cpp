@@ -164,6 +164,10 @@ void RunShell::Tick() {
             Views().OpenView(ViewNames::PauseViewModule, {}, UILayers::First);
             return;
         }
+        if (input.KeyDown("R") || input.KeyDown("pad:back")) {
+            RestartRun();
+            return;
+        }
         m_countdown -= Time::unscaledDeltaTime();
         if (m_countdown <= 0) FinishResume();
         return;
