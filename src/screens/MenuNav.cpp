@@ -61,6 +61,12 @@ void MenuNav::SetButtons(std::vector<Button*> buttons) {
     Paint();
 }
 
+bool MenuNav::Stale() const {
+    for (const Ref<Button>& b : m_buttons)
+        if (!b) return true;
+    return false;
+}
+
 void MenuNav::Select(int index) {
     if (m_buttons.empty()) return;
     const int n = static_cast<int>(m_buttons.size());

@@ -37,6 +37,8 @@ public:
     int selected() const { return m_selected; }
     void Select(int index);
     std::size_t size() const { return m_buttons.size(); }
+    // Some button it was given is gone (its menu was rebuilt).
+    bool Stale() const;
     // Up/Down moved the highlight this frame (Left/Right are left to the caller).
     static int Vertical(const Input& input);
     static int Horizontal(const Input& input);

@@ -143,7 +143,7 @@ void RunShell::Tick() {
         if (select && Views().IsOpened(ViewNames::SelectViewModule)) {
             const auto& nodes = select->nodes();
             const auto stamp = nodes.empty() ? 0 : reinterpret_cast<std::uintptr_t>(nodes.front().m_button.Get());
-            if (stamp != m_selectNavFor) {
+            if (stamp != m_selectNavFor || m_selectNav.Stale()) {
                 m_selectNavFor = stamp;
                 std::vector<Button*> buttons;
                 for (const auto& node : select->nodes()) buttons.push_back(node.m_button.Get());
