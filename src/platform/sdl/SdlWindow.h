@@ -50,6 +50,7 @@ public:
     std::string driver() const;
     std::string glRenderer() const;
     SDL_Window* sdl() const { return m_window; }
+    void* glContext() const { return m_context; }
 
 private:
     // The size on screen where it differs from SDL's idea of it (X11 only).
