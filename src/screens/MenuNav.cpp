@@ -43,8 +43,7 @@ bool BackPressed(const Input& input) {
 }
 
 bool ConfirmPressed(const Input& input) {
-    return input.KeyDown("Return") || input.KeyDown("Keypad Enter") || input.KeyDown("Space") ||
-           input.KeyDown("pad:a");
+    return input.KeyDown("Return") || input.KeyDown("Keypad Enter") || input.KeyDown("Space") || input.KeyDown("pad:a");
 }
 }  // namespace MenuUi
 

@@ -8,11 +8,11 @@
 
 #include "app/StateManager.h"
 #include "app/ViewModuleManager.h"
+#include "platform/Replay.h"
 #include "platform/SceneManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/headless/HeadlessRunner.h"
-#include "platform/Replay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Replay.h"
 #include "platform/SceneManager.h"
 #include "platform/headless/HeadlessRunner.h"
-#include "platform/Replay.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"

@@ -14,7 +14,6 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/audio/AudioSource.h"
-
 #include "platform/sdl/SdlAudioDevice.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,4 @@
 #include "platform/sdl/SdlRunner.h"
-#include "platform/sdl/WindowOverlay.h"
 
 #include <SDL.h>
 
@@ -18,6 +17,7 @@
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/WindowOverlay.h"
 
 namespace {
 // Puts back what the run changed in the world and the audio slot, however it
