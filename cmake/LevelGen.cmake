@@ -3,7 +3,7 @@
 
 find_package(CLI11 REQUIRED)
 add_executable(hopbeat-levelbuild ${CMAKE_SOURCE_DIR}/tools/levelbuild/hopbeat-levelbuild.cpp)
-target_link_libraries(hopbeat-levelbuild PRIVATE hb_levelgen hb_platform CLI11::CLI11)
+target_link_libraries(hopbeat-levelbuild PRIVATE ${HB_GAME_LIBS} CLI11::CLI11)
 
 function(hb_levelgen_link_tests)
   if(TARGET test_levelgen)

@@ -64,7 +64,7 @@ struct GridFit {
     std::vector<long> index;  // per tracked beat; LONG_MIN when dropped as an outlier
     std::vector<double> residual;
     double jitter = 0.0;
-    double keptFraction = 0.0;  // of the beats after the tracker locked
+    double keptFraction = 0.0;   // of the beats after the tracker locked
     std::size_t lockedFrom = 0;  // first tracked beat of the steady run
 };
 constexpr long kDropped = LONG_MIN;
@@ -126,9 +126,8 @@ GridFit FitGrid(const std::vector<double>& tracked, double period) {
 
 }  // namespace
 
-std::optional<SongAnalysis> AnalyseSamples(const std::vector<float>& mono, unsigned sampleRate,
-                                           const std::string& name, std::string& error,
-                                           const SongAnalysisOptions& options) {
+std::optional<SongAnalysis> AnalyseSamples(const std::vector<float>& mono, unsigned sampleRate, const std::string& name,
+                                           std::string& error, const SongAnalysisOptions& options) {
     SongAnalysis out;
     out.duration = sampleRate ? static_cast<double>(mono.size()) / sampleRate : 0.0;
     if (out.duration < options.minSeconds) {
@@ -140,10 +139,8 @@ std::optional<SongAnalysis> AnalyseSamples(const std::vector<float>& mono, unsig
     }
 
     const unsigned hop = options.hopSize;
-    std::unique_ptr<aubio_tempo_t, TempoDeleter> tempo(
-        new_aubio_tempo("default", options.windowSize, hop, sampleRate));
-    std::unique_ptr<aubio_onset_t, OnsetDeleter> onset(
-        new_aubio_onset("default", options.windowSize, hop, sampleRate));
+    std::unique_ptr<aubio_tempo_t, TempoDeleter> tempo(new_aubio_tempo("default", options.windowSize, hop, sampleRate));
+    std::unique_ptr<aubio_onset_t, OnsetDeleter> onset(new_aubio_onset("default", options.windowSize, hop, sampleRate));
     if (!tempo || !onset) {
         error = name + ": the beat tracker could not start at " + std::to_string(sampleRate) + " Hz";
         return std::nullopt;
@@ -183,7 +180,8 @@ std::optional<SongAnalysis> AnalyseSamples(const std::vector<float>& mono, unsig
     }
 
     std::vector<double> gaps;
-    for (std::size_t i = tracked.size() * 2 / 5 + 1; i < tracked.size(); ++i) gaps.push_back(tracked[i] - tracked[i - 1]);
+    for (std::size_t i = tracked.size() * 2 / 5 + 1; i < tracked.size(); ++i)
+        gaps.push_back(tracked[i] - tracked[i - 1]);
     // A tracked beat lands on the hop grid, so one gap is coarse; the mean of
     // many gaps (a missed beat makes a gap of two) is fine.
     double roughPeriod = Median(gaps), sum = 0, beats = 0;
@@ -218,8 +216,8 @@ std::optional<SongAnalysis> AnalyseSamples(const std::vector<float>& mono, unsig
     }
     out.bpm = 60.0 / fit.period;
     if (out.bpm < options.minBpm || out.bpm > options.maxBpm) {
-        std::snprintf(buf, sizeof buf, ": its tempo of %.1f bpm is outside %.0f to %.0f bpm", out.bpm,
-                      options.minBpm, options.maxBpm);
+        std::snprintf(buf, sizeof buf, ": its tempo of %.1f bpm is outside %.0f to %.0f bpm", out.bpm, options.minBpm,
+                      options.maxBpm);
         error = name + buf;
         return std::nullopt;
     }

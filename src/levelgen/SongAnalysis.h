@@ -49,6 +49,5 @@ std::optional<SongAnalysis> AnalyseSong(const std::filesystem::path& file, std::
                                         const SongAnalysisOptions& options = {});
 
 // The same analysis over samples already in memory (mono, any rate).
-std::optional<SongAnalysis> AnalyseSamples(const std::vector<float>& mono, unsigned sampleRate,
-                                           const std::string& name, std::string& error,
-                                           const SongAnalysisOptions& options = {});
+std::optional<SongAnalysis> AnalyseSamples(const std::vector<float>& mono, unsigned sampleRate, const std::string& name,
+                                           std::string& error, const SongAnalysisOptions& options = {});

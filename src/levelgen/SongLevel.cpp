@@ -88,18 +88,21 @@ Look Palette(unsigned seed) {
 }
 
 struct Tuning {
-    int minTapGap;         // beats between taps in an ordinary passage
-    double accentQuantile; // beats above this accent quantile ask for a jump
-    double doubleChance;   // in loud passages
-    double setPieceChance; // at a section change: pad, rail, paw, drop or slope
-    int maxRest;           // beats without a tap outside quiet passages
+    int minTapGap;          // beats between taps in an ordinary passage
+    double accentQuantile;  // beats above this accent quantile ask for a jump
+    double doubleChance;    // in loud passages
+    double setPieceChance;  // at a section change: pad, rail, paw, drop or slope
+    int maxRest;            // beats without a tap outside quiet passages
 };
 
 Tuning TuningFor(Difficulty d) {
     switch (d) {
-        case Difficulty::Easy: return {4, 0.75, 0.0, 0.5, 12};
-        case Difficulty::Normal: return {2, 0.55, 0.25, 0.7, 8};
-        case Difficulty::Hard: return {1, 0.35, 0.5, 0.85, 6};
+        case Difficulty::Easy:
+            return {4, 0.75, 0.0, 0.5, 12};
+        case Difficulty::Normal:
+            return {2, 0.55, 0.25, 0.7, 8};
+        case Difficulty::Hard:
+            return {1, 0.35, 0.5, 0.85, 6};
     }
     return {2, 0.55, 0.25, 0.7, 8};
 }
@@ -142,8 +145,8 @@ private:
         for (std::size_t i = 0; i < b.size(); ++i)
             drift = std::max(drift, std::abs(b[i] - (m_first + m_period * static_cast<double>(i))));
         if (drift > 0.015)
-            throw LayoutError{Fmt("the song's beat wanders %.0f ms from one steady tempo; a level needs it within 15 ms",
-                                  drift * 1000)};
+            throw LayoutError{Fmt(
+                "the song's beat wanders %.0f ms from one steady tempo; a level needs it within 15 ms", drift * 1000)};
         m_spec.scene = m_options.scene;
         m_spec.music = m_options.music;
         m_spec.look = Palette(m_options.seed);
@@ -309,8 +312,7 @@ private:
             if (level == 0) gap = std::max(4, gap * 2);
             if (sinceTap < gap) continue;
             const bool accent = m_song.beatAccent[i] >= m_accentBar;
-            const bool due = level > 0 && sinceTap >= m_tuning.maxRest &&
-                             static_cast<int>(i % 4) == m_downbeat;
+            const bool due = level > 0 && sinceTap >= m_tuning.maxRest && static_cast<int>(i % 4) == m_downbeat;
             if (!accent && !due) continue;
             if (level == 0 && m_song.beatAccent[i] < Quantile(m_song.beatAccent, 0.9)) continue;
             bool placed = false;
@@ -349,9 +351,12 @@ std::optional<Difficulty> ParseDifficulty(const std::string& name) {
 
 const char* DifficultyName(Difficulty d) {
     switch (d) {
-        case Difficulty::Easy: return "easy";
-        case Difficulty::Normal: return "normal";
-        case Difficulty::Hard: return "hard";
+        case Difficulty::Easy:
+            return "easy";
+        case Difficulty::Normal:
+            return "normal";
+        case Difficulty::Hard:
+            return "hard";
     }
     return "normal";
 }
@@ -384,10 +389,10 @@ std::string VerifySongLevel(const std::string& sceneFile, const SongLevel& level
     }
     if (sim->outcome() == LevelSim::Outcome::Won) return {};
     char buf[200];
-    std::snprintf(buf, sizeof buf, ": its own taps do not win it: the run %s at step %lld, z %.1f",
-                  sim->outcome() == LevelSim::Outcome::Failed ? ("ends by " + sim->failReason()).c_str()
-                                                               : "is still going",
-                  sim->frame(), static_cast<double>(sim->roleZ()));
+    std::snprintf(
+        buf, sizeof buf, ": its own taps do not win it: the run %s at step %lld, z %.1f",
+        sim->outcome() == LevelSim::Outcome::Failed ? ("ends by " + sim->failReason()).c_str() : "is still going",
+        sim->frame(), static_cast<double>(sim->roleZ()));
     return sceneFile + buf;
 }
 

@@ -54,6 +54,9 @@ public:
 
     double Progress() const { return m_progress.load(); }
     bool Done() const { return m_done.load(); }
+    void Wait() {
+        if (m_worker.joinable()) m_worker.join();
+    }
     // Once done:
     const std::string& Error() const { return m_error; }
     const std::filesystem::path& LevelFile() const { return m_levelFile; }

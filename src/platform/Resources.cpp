@@ -21,10 +21,16 @@ std::map<std::string, std::filesystem::path, std::less<>>& Mounts() {
 std::filesystem::path Place(std::string_view resourcePath, std::string_view suffix) {
     std::string rel(resourcePath);
     rel += suffix;
-    if (auto slash = resourcePath.find('/'); slash != std::string_view::npos) {
-        auto m = Mounts().find(resourcePath.substr(0, slash));
-        if (m != Mounts().end()) return m->second / rel.substr(slash + 1);
-    }
+    // The longest mount name that is a whole leading part of the path.
+    const std::filesystem::path* root = nullptr;
+    std::size_t used = 0;
+    for (const auto& [name, folder] : Mounts())
+        if (name.size() > used && resourcePath.size() > name.size() && resourcePath[name.size()] == '/' &&
+            resourcePath.compare(0, name.size(), name) == 0) {
+            root = &folder;
+            used = name.size();
+        }
+    if (root) return *root / rel.substr(used + 1);
     return Root() / rel;
 }
 }  // namespace

@@ -15,7 +15,8 @@ public:
     static void SetContentRoot(const std::filesystem::path& root);
     static const std::filesystem::path& ContentRoot();
 
-    // Resource paths that start with "<name>/" resolve in `root` instead of the
+    // Resource paths that start with "<name>/" (a name may have several parts,
+    // "Scenes/Songs"; the longest matching one wins) resolve in `root` instead of the
     // content root (the player's own songs and the levels made from them), with
     // the same checks. An empty root removes the mount.
     static void Mount(const std::string& name, const std::filesystem::path& root);

@@ -6,6 +6,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "app/IViewModule.h"
 #include "platform/Math.h"
@@ -13,6 +14,7 @@
 
 class GameObject;
 class Image;
+class Text;
 
 class LoadingViewModule : public IViewModule {
 public:
@@ -49,6 +51,11 @@ public:
     void OnClosedTrigger();
     void OnClickStateButton(GameObject& obj);
 
+    // A line across the closed curtain (what is being made, or why it failed);
+    // empty hides it.
+    void SetMessage(const std::string& text);
+    std::string message() const;
+
     LoadingType loadingType() const { return m_loadingType; }
     float duration() const { return m_duration; }
 
@@ -58,6 +65,7 @@ private:
     Ref<GameObject> m_sceneObject;
     Ref<Image> m_upObj;
     Ref<Image> m_downObj;
+    Ref<Text> m_message;
     std::function<void()> m_openedAction;
     std::function<void()> m_closedAction;
     bool m_isFading = false;

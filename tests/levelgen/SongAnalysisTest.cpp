@@ -1,10 +1,9 @@
-#include "levelgen/SongAnalysis.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "levelgen/SongAnalysis.h"
 #include "levelgen/SongFixtures.h"
 #include "support/TempFolder.h"
 

@@ -45,7 +45,8 @@ struct DrumSong {
             });
             if (k % 2 == 1)
                 add(t, 0.15, [&](double x) { return static_cast<float>(0.35 * noise(rng) * std::exp(-x * 25.0)); });
-            add(t + beat / 2, 0.04, [&](double x) { return static_cast<float>(0.15 * noise(rng) * std::exp(-x * 90.0)); });
+            add(t + beat / 2, 0.04,
+                [&](double x) { return static_cast<float>(0.15 * noise(rng) * std::exp(-x * 90.0)); });
             ++k;
         }
         return s;

@@ -1,5 +1,3 @@
-#include "levelgen/SongLevel.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <set>
 
 #include "levelgen/SongFixtures.h"
+#include "levelgen/SongLevel.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "levelgen/SongLibrary.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "levelgen/SongFixtures.h"
+#include "levelgen/SongLibrary.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -37,7 +36,8 @@ TEST(SongLibrary, AJobMakesTheLevelOnceAndKeepsIt) {
     ASSERT_EQ(first.Error(), "");
     EXPECT_FALSE(first.WasCached());
     EXPECT_TRUE(std::filesystem::is_regular_file(first.LevelFile()));
-    EXPECT_EQ(first.LevelFile().filename(), SongLibrary::LevelName(first.Key(), levelgen::Difficulty::Normal) + ".json");
+    EXPECT_EQ(first.LevelFile().filename(),
+              SongLibrary::LevelName(first.Key(), levelgen::Difficulty::Normal) + ".json");
     std::string scene = TempFolder::ReadText(first.LevelFile());
     EXPECT_NE(scene.find("\"Song/drums.ogg\""), std::string::npos);
 

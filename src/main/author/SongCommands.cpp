@@ -1,13 +1,13 @@
 #include "main/author/SongCommands.h"
 
-#include <cstdio>
-#include <memory>
-#include <string>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 
 #include "levelgen/SongAnalysis.h"
 #include "levelgen/SongLevel.h"
@@ -31,8 +31,8 @@ struct SongOptions {
 void ShowProgress(double fraction) {
     if (!::isatty(2)) return;
     int filled = static_cast<int>(fraction * 30.0 + 0.5);
-    std::fprintf(stderr, "\r  analysing [%-30.*s] %3d%%", filled, "==============================",
-                 static_cast<int>(fraction * 100.0 + 0.5));
+    std::fprintf(stderr, "\r  analysing [%-30.*s] %3d%%", filled,
+                 "==============================", static_cast<int>(fraction * 100.0 + 0.5));
     if (fraction >= 1.0) std::fprintf(stderr, "\n");
 }
 std::optional<SongAnalysis> Analyse(const std::string& song) {
@@ -105,10 +105,11 @@ void Generate(const SongOptions& o) {
     replay["level"] = "Scenes/" + name;
     fs::create_directories(content / "Replays", ec);
     Write(content / "Replays" / (name + ".json"), replay.dump(2) + "\n");
-    std::printf("%s: %.2f bpm, %s, seed %u: %zu taps over %.0f s, every tap within %.1f ms of the song's beat; "
-                "checked and won by its replay\n",
-                scene.c_str(), analysis->bpm, levelgen::DifficultyName(*difficulty), o.seed, level.tapTimes.size(),
-                level.layout.winFrame / 60.0, level.worstTapOffset * 1000);
+    std::printf(
+        "%s: %.2f bpm, %s, seed %u: %zu taps over %.0f s, every tap within %.1f ms of the song's beat; "
+        "checked and won by its replay\n",
+        scene.c_str(), analysis->bpm, levelgen::DifficultyName(*difficulty), o.seed, level.tapTimes.size(),
+        level.layout.winFrame / 60.0, level.worstTapOffset * 1000);
 }
 }  // namespace
 
@@ -122,8 +123,8 @@ void AddSongCommands(CLI::App& app) {
     analyse->callback([opts] {
         auto a = Analyse(opts->song);
         std::printf("%s: %.2f bpm, %zu beats over %.2f s, first beat at %.3f s, beat jitter %.1f ms, %zu onsets\n",
-                    opts->song.c_str(), a->bpm, a->beats.size(), a->duration, a->beats.front(),
-                    a->beatJitter * 1000.0, a->onsets.size());
+                    opts->song.c_str(), a->bpm, a->beats.size(), a->duration, a->beats.front(), a->beatJitter * 1000.0,
+                    a->onsets.size());
         if (opts->beats)
             for (std::size_t i = 0; i < a->beats.size(); ++i)
                 std::printf("%5zu %9.4f  accent %.2f  energy %.2f\n", i, a->beats[i], a->beatAccent[i],
