@@ -8,10 +8,11 @@
 GameObject::GameObject(World& world, std::string name) : m_world(&world), m_name(std::move(name)) {}
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->m_parent)
-        if (!g->m_activeSelf) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    bool now = m_activeSelf && (!m_parent || m_parent->m_activeInHierarchy);
+    if (now == m_activeInHierarchy) return;
+    m_activeInHierarchy = now;
+    for (GameObject* c : m_children) c->RefreshActiveInHierarchy();
 }
 
 int GameObject::scene() const {
@@ -28,6 +29,7 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::PropagateActive(bool wasActive) {
+    RefreshActiveInHierarchy();
     bool now = activeInHierarchy();
     if (now != wasActive) m_world->NotifyActiveChanged(*this, now);
 }

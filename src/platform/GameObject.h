@@ -31,7 +31,8 @@ public:
     int layer() const { return m_layer; }
     void SetLayer(int layer) { m_layer = layer; }
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    // Kept up to date by SetActive and SetParent, so reading it is free.
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
     // Runs enable/disable (and first-time awake) on the subtree's components.
     void SetActive(bool active);
     // The scene this object belongs to: its root's.
@@ -144,10 +145,12 @@ private:
     }
     void MarkTransformChanged();
     void PropagateActive(bool wasActive);
+    void RefreshActiveInHierarchy();
 
     World* m_world;
     std::string m_name;
     bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
     int m_layer = 0;
     int m_scene = 0;
     GameObject* m_parent = nullptr;

@@ -308,6 +308,7 @@ void World::DestroyNow(GameObject* g) {
         auto& sib = g->m_parent->m_children;
         sib.erase(std::remove(sib.begin(), sib.end(), g), sib.end());
         g->m_parent = nullptr;
+        g->RefreshActiveInHierarchy();
     }
     m_objectList.erase(std::remove(m_objectList.begin(), m_objectList.end(), g), m_objectList.end());
     auto it = std::find_if(m_objects.begin(), m_objects.end(), [&](auto& p) { return p.get() == g; });
