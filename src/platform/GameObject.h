@@ -153,6 +153,7 @@ private:
     bool m_activeInHierarchy = true;
     int m_layer = 0;
     int m_scene = 0;
+    int m_slot = -1;  // in the World's object lists
     GameObject* m_parent = nullptr;
     std::vector<GameObject*> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
