@@ -117,18 +117,20 @@ void BM_DestroyObjects(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        World w;
+        auto w = std::make_unique<World>();
         std::vector<GameObject*> roots;
         for (int i = 0; i < n; ++i) {
-            GameObject& g = w.CreateObject("o");
-            w.CreateObject("a", &g);
-            w.CreateObject("b", &g);
+            GameObject& g = w->CreateObject("o");
+            w->CreateObject("a", &g);
+            w->CreateObject("b", &g);
             roots.push_back(&g);
         }
         state.ResumeTiming();
-        for (GameObject* g : roots) w.Destroy(g);
-        w.FlushDestroyed();
+        for (GameObject* g : roots) w->Destroy(g);
+        w->FlushDestroyed();
         state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
     }
     state.SetComplexityN(n);
 }

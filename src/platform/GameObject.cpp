@@ -4,6 +4,7 @@
 
 #include "platform/Component.h"
 #include "platform/World.h"
+#include "platform/physics/Physics.h"
 
 GameObject::GameObject(World& world, std::string name) : m_world(&world), m_name(std::move(name)) {}
 GameObject::~GameObject() = default;
@@ -127,9 +128,16 @@ GameObject* GameObject::Find(std::string_view path) const {
     return cur == this ? nullptr : const_cast<GameObject*>(cur);
 }
 
+void GameObject::SetLayer(int layer) {
+    if (m_layer == layer) return;
+    m_layer = layer;
+    if (m_physicsColliders > 0) m_world->physics().ObjectChanged(*this);
+}
+
 void GameObject::MarkTransformChanged() {
     m_worldDirty = true;
     ++m_transformVersion;
+    if (m_physicsColliders > 0) m_world->physics().ObjectChanged(*this);
     for (GameObject* c : m_children) c->MarkTransformChanged();
 }
 

@@ -29,7 +29,7 @@ public:
     const std::string& name() const { return m_name; }
     void SetName(std::string n) { m_name = std::move(n); }
     int layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    void SetLayer(int layer);
     bool activeSelf() const { return m_activeSelf; }
     // Kept up to date by SetActive and SetParent, so reading it is free.
     bool activeInHierarchy() const { return m_activeInHierarchy; }
@@ -154,6 +154,10 @@ private:
     int m_layer = 0;
     int m_scene = 0;
     int m_slot = -1;  // in the World's object lists
+    // This object's colliders in the physics world: moving it (or a parent)
+    // or changing its layer tells physics, which checks nothing else per step.
+    int m_physicsColliders = 0;
+    friend class Physics;
     GameObject* m_parent = nullptr;
     std::vector<GameObject*> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
