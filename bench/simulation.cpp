@@ -65,12 +65,13 @@ void BM_SimulationFrame(benchmark::State& state) {
     constexpr long long kCycle = 2400;  // 40 s: inside the first copy
     long long frame = 0;
     std::size_t nextTap = 0;
-    long long restarts = 0, allocs = 0, timedFrames = 0;
+    long long restarts = 0, allocs = 0, timedFrames = 0, warmAllocs = 0, warmFrames = 0, cycles = 0;
     gc->StartRun();
     for (auto _ : state) {
         if (frame >= kCycle || gc->m_state != GameController::State::Run) {
             state.PauseTiming();
             if (gc->m_state != GameController::State::Run) ++restarts;
+            ++cycles;
             gc->Restart();
             w.Step(kDt);
             gc->StartRun();
@@ -85,12 +86,21 @@ void BM_SimulationFrame(benchmark::State& state) {
         }
         long long before = Bench::Allocations().load(std::memory_order_relaxed);
         w.Step(kDt);
-        allocs += Bench::Allocations().load(std::memory_order_relaxed) - before;
+        long long made = Bench::Allocations().load(std::memory_order_relaxed) - before;
+        allocs += made;
         ++timedFrames;
+        // Buffers grow to their size during the first run; later runs show
+        // what a frame allocates once the level is warm.
+        if (cycles > 0) {
+            warmAllocs += made;
+            ++warmFrames;
+        }
         if (tap) w.input().ReleasePointer({});
         ++frame;
     }
     state.counters["allocs_per_frame"] = double(allocs) / double(timedFrames ? timedFrames : 1);
+    state.counters["warm_allocs"] = double(warmAllocs);
+    state.counters["warm_frames"] = double(warmFrames);
     state.counters["failed_runs"] = double(restarts);
     state.counters["objects"] = double(w.objects().size());
 }

@@ -16,6 +16,17 @@ HB_REGISTER_COMPONENT(TrailRenderer, Component, HB_FIELD(TrailRenderer, time), H
                       HB_FIELD(TrailRenderer, endWidth), HB_FIELD(TrailRenderer, color),
                       HB_FIELD(TrailRenderer, minVertexDistance), HB_FIELD(TrailRenderer, emitting))
 
+namespace {
+// Every particle system under `g` (inactive ones too), depth first, except
+// `self`: what Children() lists, without making the list.
+template <class F>
+void ForEachParticleSystem(GameObject& g, const ParticleSystem* self, F&& f) {
+    for (auto& c : g.components())
+        if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && p != self) f(*p);
+    for (GameObject* ch : g.children()) ForEachParticleSystem(*ch, self, f);
+}
+}  // namespace
+
 std::vector<ParticleSystem*> ParticleSystem::Children() {
     auto all = gameObject().GetComponentsInChildren<ParticleSystem>(true);
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
@@ -38,7 +49,7 @@ void ParticleSystem::Play(bool withChildren) {
     m_emitCarry = 0;
     if (burstCount > 0) Emit(burstCount);
     if (withChildren)
-        for (auto* c : Children()) c->Play(false);
+        ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Play(false); });
 }
 
 void ParticleSystem::Stop(bool withChildren, bool clear) {
@@ -48,13 +59,13 @@ void ParticleSystem::Stop(bool withChildren, bool clear) {
         m_playing = false;
     }
     if (withChildren)
-        for (auto* c : Children()) c->Stop(false, clear);
+        ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Stop(false, clear); });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
     m_particles.clear();
     if (withChildren)
-        for (auto* c : Children()) c->Clear(false);
+        ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Clear(false); });
 }
 
 void ParticleSystem::Emit(int count) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
+#include <deque>
 #include <string>
 
 #include "platform/World.h"
@@ -69,20 +69,43 @@ struct Physics::Impl {
         changed.push_back(idx);
     }
     std::vector<int> removedEntries;       // removed, waiting for their End reports
-    std::set<std::pair<int, int>> active;  // (mover entry, other entry)
+    // (mover entry, other entry), sorted: a handful of pairs, kept in a
+    // vector so that a run's overlaps allocate nothing once it has grown.
+    std::vector<std::pair<int, int>> active;
+    // Component lists for Deliver, one per nesting level (a trigger hook may
+    // remove a collider, which delivers again).
+    std::deque<std::vector<Ref<Component>>> deliverLists;
+    std::size_t deliverDepth = 0;
 
     void Deliver(int self, int other, bool enter) {
         BoxCollider* s = entries[static_cast<std::size_t>(self)].collider.Get();
         BoxCollider* o = entries[static_cast<std::size_t>(other)].collider.Get();
         if (!s || !o) return;
-        std::vector<Ref<Component>> comps;
+        if (deliverDepth == deliverLists.size()) deliverLists.emplace_back();
+        std::vector<Ref<Component>>& comps = deliverLists[deliverDepth];
+        struct Level {
+            Impl& im;
+            std::vector<Ref<Component>>& list;
+            ~Level() {
+                list.clear();
+                --im.deliverDepth;
+            }
+        } level{*this, comps};
+        ++deliverDepth;
         for (auto& c : s->gameObject().components()) comps.emplace_back(c.get());
         for (auto& r : comps)
             if (Component* c = r.Get())
                 if (c->isActiveAndEnabled() || !enter) enter ? c->OnTriggerEnter(*o) : c->OnTriggerExit(*o);
     }
     void Pair(int mover, int other, bool enter) {
-        if (enter ? !active.insert({mover, other}).second : active.erase({mover, other}) == 0) return;
+        const std::pair<int, int> key{mover, other};
+        auto at = std::lower_bound(active.begin(), active.end(), key);
+        bool present = at != active.end() && *at == key;
+        if (enter == present) return;
+        if (enter)
+            active.insert(at, key);
+        else
+            active.erase(at);
         Deliver(mover, other, enter);
         Deliver(other, mover, enter);
     }
