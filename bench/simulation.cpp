@@ -158,8 +158,7 @@ void BM_RegisterUnregisterHandlers(benchmark::State& state) {
     auto& bus = EventSystemManager::Instance();
     for (auto _ : state) {
         for (auto& l : listeners) bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&l, &Listener::On));
-        for (auto& l : listeners)
-            bus.UnRegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&l, &Listener::On));
+        for (auto& l : listeners) bus.UnRegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&l, &Listener::On));
     }
     bus.ResetForTesting();
     state.SetComplexityN(n);

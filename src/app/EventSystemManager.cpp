@@ -12,8 +12,7 @@ void EventSystemManager::List::Compact() {
 }
 
 void EventSystemManager::List::Reindex(std::size_t from) {
-    for (std::size_t i = from; i < entries.size(); ++i)
-        pos[entries[i].seq - baseSeq] = static_cast<std::int64_t>(i);
+    for (std::size_t i = from; i < entries.size(); ++i) pos[entries[i].seq - baseSeq] = static_cast<std::int64_t>(i);
 }
 
 void EventSystemManager::RegisterEvent(LocalMessageType type, HandleEvent handle) {

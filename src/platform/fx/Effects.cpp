@@ -48,8 +48,7 @@ void ParticleSystem::Play(bool withChildren) {
     m_time = 0;
     m_emitCarry = 0;
     if (burstCount > 0) Emit(burstCount);
-    if (withChildren)
-        ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Play(false); });
+    if (withChildren) ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Play(false); });
 }
 
 void ParticleSystem::Stop(bool withChildren, bool clear) {
@@ -58,14 +57,12 @@ void ParticleSystem::Stop(bool withChildren, bool clear) {
         m_particles.clear();
         m_playing = false;
     }
-    if (withChildren)
-        ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Stop(false, clear); });
+    if (withChildren) ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Stop(false, clear); });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
     m_particles.clear();
-    if (withChildren)
-        ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Clear(false); });
+    if (withChildren) ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Clear(false); });
 }
 
 void ParticleSystem::Emit(int count) {

@@ -59,7 +59,7 @@ struct Physics::Impl {
     std::vector<Entry> entries;
     std::vector<int> freeEntries;
     std::size_t liveCount = 0;
-    std::vector<int> changed;  // entries to bring up to date at the next step
+    std::vector<int> changed;                     // entries to bring up to date at the next step
     std::vector<CollisionWorld::Report> reports;  // reused by Step
     std::vector<int> waiting;                     // likewise
     void Queue(int idx) {
@@ -68,7 +68,7 @@ struct Physics::Impl {
         e.queued = true;
         changed.push_back(idx);
     }
-    std::vector<int> removedEntries;       // removed, waiting for their End reports
+    std::vector<int> removedEntries;  // removed, waiting for their End reports
     // (mover entry, other entry), sorted: a handful of pairs, kept in a
     // vector so that a run's overlaps allocate nothing once it has grown.
     std::vector<std::pair<int, int>> active;
