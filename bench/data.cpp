@@ -155,6 +155,39 @@ void BM_NlohmannBsonEncodeDecode(benchmark::State& state) {
     }
     state.counters["bytes"] = double(bytes);
 }
+// The map table's one byte list (an element's saved attributes) as BSON
+// binary instead of an array of numbers, so nlohmann's BSON is not slowed by
+// storing each byte as a number.
+void BytesAsBinary(nlohmann::json& j) {
+    if (j.is_object()) {
+        for (auto& [key, value] : j.items()) {
+            if (key == "m_saveAttributesBytes" && value.is_array()) {
+                std::vector<std::uint8_t> bytes;
+                for (auto& b : value) bytes.push_back(b.get<std::uint8_t>());
+                value = nlohmann::json::binary(std::move(bytes));
+            } else {
+                BytesAsBinary(value);
+            }
+        }
+    } else if (j.is_array()) {
+        for (auto& v : j) BytesAsBinary(v);
+    }
+}
+
+// nlohmann's BSON alone, on the value already turned into JSON with byte
+// lists as binary: the baseline the goal is stated against.
+void BM_NlohmannBsonOnly(benchmark::State& state) {
+    const TileMapScripTable& table = Table(static_cast<int>(state.range(0)));
+    nlohmann::json j = SceneFile::ValueToJson(TileMapScripTable::Reflect(), &table);
+    BytesAsBinary(j);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> encoded = nlohmann::json::to_bson(j);
+        bytes = encoded.size();
+        benchmark::DoNotOptimize(nlohmann::json::from_bson(encoded));
+    }
+    state.counters["bytes"] = double(bytes);
+}
 }  // namespace
 
 // Negative arguments are the shipped levels (-1: Level1), positive ones
@@ -166,4 +199,5 @@ BENCHMARK(BM_TableByteScan)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableRead)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BsonEncodeDecode)->Arg(-1)->Arg(-2)->Arg(-3)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NlohmannBsonEncodeDecode)->Arg(-1)->Arg(-2)->Arg(-3)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannBsonOnly)->Arg(-1)->Arg(-2)->Arg(-3)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
