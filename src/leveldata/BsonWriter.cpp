@@ -84,7 +84,8 @@ void BsonWriter::CloseBody(std::size_t at) {
         _stream->resize(at - 1);
         throw BsonFormatError("Bson container body of " + std::to_string(body) + " bytes is too long");
     }
-    for (int i = 0; i < 4; ++i) (*_stream)[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(body >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        (*_stream)[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(body >> (8 * i));
 }
 
 void BsonWriter::PutBody(std::uint8_t tag, const Buffer& body) {
