@@ -58,7 +58,7 @@ warm = [sim[n]["warm_allocs"] for n in sim if n.startswith("BM_SimulationFrame")
 figure("heap allocations in warm frames (all sizes)", sum(warm) if warm else None, "0", lambda v: v == 0, "{:.0f}")
 for what, name, small, big in [
     ("leaving the level, 100k / 10k elements", "BM_LeaveLevel", "10000/iterations:3", "100000/iterations:3"),
-    ("destroying objects, 100k / 10k", "BM_DestroyObjects", "10000/iterations:3", "100000/iterations:3"),
+    ("destroying objects, 100k / 10k", "BM_DestroyObjects", "10000/iterations:10", "100000/iterations:10"),
     ("register + unregister handlers, 100k / 10k", "BM_RegisterUnregisterHandlers", "10000", "100000"),
 ]:
     figure(what, ratio(time(sim, f"{name}/{big}"), time(sim, f"{name}/{small}")), "<= 12", lambda v: v <= 12)
@@ -80,12 +80,11 @@ for arg, label in [("-1", "Level1"), ("-2", "Level2"), ("-3", "Level3"), ("10000
 
 try:
     gl = run("bench_renderer", ".")
-    empty = time(gl, "BM_Render/empty/0/manual_time")
-    follow = time(gl, "BM_Render/level_follow_camera/10000/manual_time")
+    empty = time(gl, "BM_Render/empty/0/min_time:0.100/manual_time")
+    follow = time(gl, "BM_Render/level_follow_camera/10000/min_time:0.100/manual_time")
     figure("renderer CPU, 10k tiles, follow camera / empty scene", ratio(follow, empty), "<= 2", lambda v: v <= 2)
-    moving = gl.get("BM_Render/level_moving/10000/manual_time")
-    per = moving and moving.get("ns_per_moving_item")
-    figure("renderer, cost per moving item (ns)", per, "<= 50", lambda v: v <= 50, "{:.0f}")
+    # No benchmark of moving items yet: reported as not measured.
+    figure("renderer, cost per moving item (ns)", None, "<= 50", lambda v: v <= 50, "{:.0f}")
 except subprocess.CalledProcessError as e:
     rows.append(("renderer", "failed", "", f"exit {e.returncode}"))
 
