@@ -23,8 +23,8 @@
 
 namespace Bench {
 
-// Every operator new of the process adds one (the benchmark programs that
-// include AllocCounter.h replace the global operator new).
+// Heap allocations so far, counted by a benchmark program that replaces the
+// global operator new (bench/simulation.cpp does).
 inline std::atomic<long long>& Allocations() {
     static std::atomic<long long> n{0};
     return n;

@@ -12,7 +12,7 @@
 
 #include "BenchSupport.h"
 #include "leveldata/Bson.h"
-#include "leveldata/GridGroup.h"
+#include "play/GridGroup.h"
 #include "leveldata/TileMapScripTable.h"
 #include "tables/Levels_table.h"
 #include "tables/Levels_tableModelImpl.h"

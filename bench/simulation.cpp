@@ -12,7 +12,7 @@
 #include "BenchSupport.h"
 #include "app/EventSystemManager.h"
 #include "app/HandleEvent.h"
-#include "platform/headless/Replay.h"
+#include "platform/Replay.h"
 #include "play/GameController.h"
 
 // Counting allocator: every allocation of the process goes through here.

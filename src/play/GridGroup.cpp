@@ -1,9 +1,8 @@
-#include "leveldata/GridGroup.h"
+#include "play/GridGroup.h"
 
 #include <stdexcept>
 #include <unordered_map>
 
-#include "leveldata/BrushsManager.h"
 #include "leveldata/Bson.h"
 #include "leveldata/Grid.h"
 #include "leveldata/LightingMapManager.h"
@@ -16,6 +15,7 @@
 #include "play/BaseMidground.h"
 #include "play/BaseTile.h"
 #include "play/BaseTriggerBox.h"
+#include "play/BrushsManager.h"
 #include "play/LayerMaskUtil.h"
 
 HB_REGISTER_COMPONENT(GridGroup, Component)
