@@ -15,20 +15,28 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "release")
 
 
-def run(program, pattern):
+def run(program, pattern, repetitions=1):
+    """Results by benchmark name; with repetitions, each name's median."""
     exe = os.path.join(BUILD, program)
     if not os.path.exists(exe):
         sys.exit(f"{exe}: not built (cmake --build --preset release)")
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
-    out = subprocess.run([exe, f"--benchmark_filter={pattern}", "--benchmark_format=json"],
-                         capture_output=True, text=True, env=env, check=True).stdout
+    args = [exe, f"--benchmark_filter={pattern}", "--benchmark_format=json"]
+    if repetitions > 1:
+        args += [f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true"]
+    out = subprocess.run(args, capture_output=True, text=True, env=env, check=True).stdout
     found = {}
     for b in json.loads(out)["benchmarks"]:
+        name = b["name"]
+        if repetitions > 1:
+            if b.get("aggregate_name") != "median":
+                continue
+            name = name[: -len("_median")]
         if b.get("error_occurred"):
-            found[b["name"]] = None
+            found[name] = None
             continue
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
-        found[b["name"]] = dict(b, seconds=b["real_time"] * scale)
+        found[name] = dict(b, seconds=b["real_time"] * scale)
     return found
 
 
@@ -50,7 +58,10 @@ def ratio(a, b):
     return None if a is None or b is None or b == 0 else a / b
 
 
-sim = run("bench_simulation", ".")
+sim = run("bench_simulation", "SimulationFrame")
+# The linearity figures are the median of three runs: on a shared machine a
+# single run of these moves by tens of percent.
+sim.update(run("bench_simulation", "LeaveLevel|DestroyObjects|Handlers", repetitions=3))
 f1k, f100k = time(sim, "BM_SimulationFrame/1000"), time(sim, "BM_SimulationFrame/100000")
 figure("simulation frame, 100k elements (us)", f100k and f100k * 1e6, "<= 170", lambda v: v <= 170, "{:.1f}")
 figure("simulation frame, 100k / 1k", ratio(f100k, f1k), "<= 3", lambda v: v <= 3)
