@@ -4,13 +4,16 @@
 // set, or `frames` frames have run.
 //
 // Keys: F1 debug drawing, F11 or Alt+Enter fullscreen, F12 screenshot into
-// the current folder, Ctrl+Q quit. Space and Up tap like the mouse.
+// the current folder, Ctrl+Q quit. The jump keys (Space and Up unless bound
+// otherwise) and a gamepad's A tap like the mouse. The game's display request
+// (fullscreen, vsync, frame cap) is applied when it changes.
 #pragma once
 
 #include <atomic>
 #include <string>
 
 class World;
+class WindowOverlay;
 
 struct WindowOptions {
     int width = 1280, height = 720;
@@ -28,6 +31,10 @@ struct WindowOptions {
     // screenshots). Fixed-step runs play no sound, like headless ones, so
     // they are repeatable.
     double fixedDt = 0;
+    // Drawn over every frame, with the first look at every event.
+    WindowOverlay* overlay = nullptr;
+    // Start with the F1 debug drawing on.
+    bool debugDrawing = false;
     // Set by a signal handler to end the run cleanly.
     const std::atomic<bool>* stop = nullptr;
 };
