@@ -678,6 +678,40 @@ LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem:
 
 json WriteScene(const LevelSpec& spec, const Layout& layout) { return Writer(spec, layout).Scene(); }
 
+// One element a line: small diffs when a plan changes.
+std::string SceneText(const json& scene) {
+    std::ostringstream out;
+    out << "{\"objects\": [\n";
+    const auto& objects = scene["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const auto& o = objects[i];
+        const bool map = o.value("name", "") == "Map";
+        const bool scenery = o.value("name", "") == "Scenery";
+        if (map) {
+            out << "  {\"name\": \"Map\", \"id\": \"map\", \"components\": " << o["components"].dump()
+                << ", \"children\": [\n    " << o["children"][0].dump() << ",\n    {\"name\": \"Elements\", \"children\": [\n";
+            const auto& els = o["children"][1]["children"];
+            for (std::size_t k = 0; k < els.size(); ++k)
+                out << "      " << els[k].dump() << (k + 1 < els.size() ? ",\n" : "\n");
+            out << "    ]}\n  ]}";
+        } else if (scenery) {
+            out << "  {\"name\": \"Scenery\", \"children\": [\n";
+            const auto& els = o["children"];
+            for (std::size_t k = 0; k < els.size(); ++k)
+                out << "    " << els[k].dump() << (k + 1 < els.size() ? ",\n" : "\n");
+            out << "  ]}";
+        } else {
+            out << "  " << o.dump();
+        }
+        out << (i + 1 < objects.size() ? ",\n" : "\n");
+    }
+    out << "]}\n";
+    return out.str();
+}
+
+std::string ReplayText(const json& replay) { return replay.dump(1) + "\n"; }
+
+
 json WriteReplay(const LevelSpec& spec, const Layout& layout) {
     json presses = json::array({{{"frame", spec.plan.startPressFrame}, {"canvas", {0, -230}}}});
     std::vector<long long> taps = layout.tapFrames;

@@ -47,4 +47,9 @@ LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem:
 nlohmann::ordered_json WriteScene(const LevelSpec& spec, const Layout& layout);
 nlohmann::ordered_json WriteReplay(const LevelSpec& spec, const Layout& layout);
 
+// The files' text: a scene with one element a line (small diffs when a plan
+// changes), a replay indented.
+std::string SceneText(const nlohmann::ordered_json& scene);
+std::string ReplayText(const nlohmann::ordered_json& replay);
+
 }  // namespace levelgen

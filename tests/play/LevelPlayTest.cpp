@@ -60,7 +60,9 @@ TEST_P(ShippedReplayTest, WinsItsLevelAndMovesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedReplayTest,
                          ::testing::Values(ShippedCase{"Level1", 1, "Level2"}, ShippedCase{"Level2", 2, "Level3"},
-                                           ShippedCase{"Level3", 3, "Level1"}),
+                                           ShippedCase{"Level3", 3, "Level4"}, ShippedCase{"Level4", 4, "Level5"},
+                                           ShippedCase{"Level5", 5, "Level6"}, ShippedCase{"Level6", 6, "Level7"},
+                                           ShippedCase{"Level7", 7, "Level8"}, ShippedCase{"Level8", 8, "Level1"}),
                          [](const auto& info) { return std::string(info.param.level); });
 
 TEST_P(ShippedReplayTest, PressingOnlyStartFailsAndKeepsTheLevel) {
@@ -83,7 +85,7 @@ TEST_F(LevelPlayTest, WithoutTapsTheRunFailsThenResetsBehindTheCurtainAndIsPlaya
     r.scene = "Level1";
     r.dt = winning.dt;
     r.presses.push_back({200, Vec2{0, -230}});  // the HUD's start button; no taps
-    r.endFrame = 600;
+    r.endFrame = 1000;
     Play(r);
     EXPECT_EQ(log.Count("GameController , Fall"), 1u) << LogText();
     // Reset in place: idle at the start, the start button back, the curtain gone.
@@ -108,4 +110,18 @@ TEST_F(LevelPlayTest, WithoutTapsTheRunFailsThenResetsBehindTheCurtainAndIsPlaya
     EXPECT_EQ(Fails(), 0u) << LogText();
     EXPECT_EQ(Level()->CurrentLevelNum(), 1);
     EXPECT_EQ(world.scenes().activeSceneName(), "Level2");
+}
+
+// The shipped replay of a player who misses the first hole: the run fails,
+// the level resets behind the curtain, and the second run, started from the
+// HUD again, wins.
+TEST_F(LevelPlayTest, ShippedFailThenWinReplayFailsOnceRestartsAndWins) {
+    Replay r = Shipped("Level1FailThenWin");
+    ASSERT_EQ(r.scene, "Level1");
+    Play(r);
+    EXPECT_EQ(log.Count("GameController , Fall"), 1u) << LogText();
+    EXPECT_EQ(log.Count("GameController , Overcome"), 0u) << LogText();
+    ASSERT_TRUE(Level());
+    EXPECT_EQ(Level()->CurrentLevelNum(), 1);
+    EXPECT_EQ(world.scenes().activeSceneName(), "Level2") << LogText();
 }
