@@ -149,8 +149,7 @@ private:
                 const double t = Tap(m.beat);
                 Claim(m, t, t + kJumpDistance);
                 Add(m.kind == Move::Kind::Spike ? Piece::Kind::Spike : Piece::Kind::Crate, {0, m_y, t + 1.5});
-                if (m.kind == Move::Kind::Spike && Inside(m_orbs, z))
-                    Add(Piece::Kind::PopOrb, {0, m_y + 1.5, t + 1.5});
+                if (m.kind == Move::Kind::Spike && Inside(m_orbs, z)) Add(Piece::Kind::PopOrb, {0, m_y + 1.5, t + 1.5});
                 break;
             }
             case Move::Kind::Double: {
@@ -228,8 +227,8 @@ private:
                 Piece p;
                 p.kind = Piece::Kind::Rail;
                 p.at = {0, m_y, z};
-                p.points = {{0, 0, -1},     {0, 1, 1.6},    {0, 3.2, 3.6}, {0, 4, 6.2},
-                            {0, 4.6, 8.4},  {0, 2.6, 10.8}, {0, 0.4, 14.2}};
+                p.points = {{0, 0, -1},    {0, 1, 1.6},    {0, 3.2, 3.6}, {0, 4, 6.2},
+                            {0, 4.6, 8.4}, {0, 2.6, 10.8}, {0, 0.4, 14.2}};
                 m_layout.pieces.push_back(p);
                 CloseGround(z + 0.5);
                 OpenGround(z + 8.1, m_y + 1);
@@ -241,7 +240,7 @@ private:
                 Piece p;
                 p.kind = Piece::Kind::Paw;
                 p.at = {0, m_y + 2, zp};
-                p.points = {{0, -2, -4}, {0, -2, 0},     {0, -2, 4},      {0, -2, 8},
+                p.points = {{0, -2, -4}, {0, -2, 0},      {0, -2, 4},      {0, -2, 8},
                             {0, -2, 10}, {0, -3.2, 11.5}, {0, -4.35, 12.5}};
                 m_layout.pieces.push_back(p);
                 CloseGround(z);
@@ -367,24 +366,42 @@ Layout LayOut(const Plan& plan) {
 
 const char* KindName(Move::Kind kind) {
     switch (kind) {
-        case Move::Kind::Gap: return "gap";
-        case Move::Kind::Spike: return "spike";
-        case Move::Kind::Crate: return "crate";
-        case Move::Kind::Double: return "double";
-        case Move::Kind::Up: return "up";
-        case Move::Kind::Down: return "down";
-        case Move::Kind::Drop: return "drop";
-        case Move::Kind::Slope: return "slope";
-        case Move::Kind::Pad: return "pad";
-        case Move::Kind::Rail: return "rail";
-        case Move::Kind::Paw: return "paw";
-        case Move::Kind::Arm: return "arm";
-        case Move::Kind::Columns: return "columns";
-        case Move::Kind::Orbs: return "orbs";
-        case Move::Kind::Floor: return "floor";
-        case Move::Kind::Walls: return "walls";
-        case Move::Kind::Split: return "split";
-        case Move::Kind::Section: return "section";
+        case Move::Kind::Gap:
+            return "gap";
+        case Move::Kind::Spike:
+            return "spike";
+        case Move::Kind::Crate:
+            return "crate";
+        case Move::Kind::Double:
+            return "double";
+        case Move::Kind::Up:
+            return "up";
+        case Move::Kind::Down:
+            return "down";
+        case Move::Kind::Drop:
+            return "drop";
+        case Move::Kind::Slope:
+            return "slope";
+        case Move::Kind::Pad:
+            return "pad";
+        case Move::Kind::Rail:
+            return "rail";
+        case Move::Kind::Paw:
+            return "paw";
+        case Move::Kind::Arm:
+            return "arm";
+        case Move::Kind::Columns:
+            return "columns";
+        case Move::Kind::Orbs:
+            return "orbs";
+        case Move::Kind::Floor:
+            return "floor";
+        case Move::Kind::Walls:
+            return "walls";
+        case Move::Kind::Split:
+            return "split";
+        case Move::Kind::Section:
+            return "section";
     }
     return "?";
 }

@@ -49,29 +49,29 @@ struct Move {
 };
 
 struct Plan {
-    double tempo = 120;        // beats per minute, from the song's recipe
-    double unitsPerBeat = 5;   // path length of one beat; the run speed follows
-    double winBeat = 0;        // where the goal stands
-    int startPressFrame = 200; // the frame the replay presses the start button
-    std::vector<Move> moves;   // in any order; laid out by beat
+    double tempo = 120;         // beats per minute, from the song's recipe
+    double unitsPerBeat = 5;    // path length of one beat; the run speed follows
+    double winBeat = 0;         // where the goal stands
+    int startPressFrame = 200;  // the frame the replay presses the start button
+    std::vector<Move> moves;    // in any order; laid out by beat
 };
 
 // A piece of the built level, in world units. `kind` says which brush or
 // built element it becomes; the writer decides the look.
 struct Piece {
     enum class Kind {
-        Ground,      // path from z0 to z1, at y0 rising to y1
-        FailBox,     // below a hole
-        FailFloor,   // below a run of holes
+        Ground,     // path from z0 to z1, at y0 rising to y1
+        FailBox,    // below a hole
+        FailFloor,  // below a run of holes
         Spike,
         Crate,
-        Pad,         // jump pad: `height`, `distance`
-        Rail,        // role path, `points` relative to `at`
-        Paw,         // paw path, `points` relative to `at`
+        Pad,   // jump pad: `height`, `distance`
+        Rail,  // role path, `points` relative to `at`
+        Paw,   // paw path, `points` relative to `at`
         Arm,
         Column,
-        Orb,         // beat lamp; `distances` are when it bounces
-        PopOrb,      // a lamp at a jump's top that pops when jumped through
+        Orb,     // beat lamp; `distances` are when it bounces
+        PopOrb,  // a lamp at a jump's top that pops when jumped through
         WallLeft,
         WallRight,
         Awning,
@@ -79,18 +79,18 @@ struct Piece {
         Win,
     };
     Kind kind = Kind::Ground;
-    V3 at;                 // centre (Ground: unused, see z0..y1)
+    V3 at;  // centre (Ground: unused, see z0..y1)
     double z0 = 0, z1 = 0, y0 = 0, y1 = 0;
     double height = 0, distance = 0;
-    bool split = false;    // Ground: collider and look as two elements
-    int variant = 0;       // alternation along a run (columns, walls)
+    bool split = false;  // Ground: collider and look as two elements
+    int variant = 0;     // alternation along a run (columns, walls)
     std::vector<V3> points;
     std::vector<double> distances;
     std::string name;
 };
 
 struct Layout {
-    double speed = 10;         // run speed, units per second
+    double speed = 10;  // run speed, units per second
     double startZ = 0, endZ = 0, winZ = 0;
     double minY = 0, maxY = 0;
     std::vector<Piece> pieces;

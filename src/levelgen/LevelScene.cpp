@@ -27,7 +27,9 @@ Rgb Mix(const Rgb& a, const Rgb& b, double t) {
     return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
 }
 
-Rgb Scale(const Rgb& a, double s) { return {std::min(1.0, a[0] * s), std::min(1.0, a[1] * s), std::min(1.0, a[2] * s)}; }
+Rgb Scale(const Rgb& a, double s) {
+    return {std::min(1.0, a[0] * s), std::min(1.0, a[1] * s), std::min(1.0, a[2] * s)};
+}
 
 Rgb ReadRgb(const json& v, const std::filesystem::path& file, const std::string& key) {
     if (!v.is_array() || v.size() != 3) Refuse(file, "look." + key + " must be [r, g, b]");
@@ -89,11 +91,16 @@ void ParseMoves(const json& list, double offset, const json& patterns, const std
             } catch (const std::exception&) {
                 Refuse(file, at + ": " + key + " needs a number, not \"" + value + "\"");
             }
-            if (key == "second") m.second = v;
-            else if (key == "dy") m.dy = v;
-            else if (key == "beats") m.beats = v;
-            else if (key == "width") m.width = v;
-            else Refuse(file, at + ": unknown setting \"" + key + "\"");
+            if (key == "second")
+                m.second = v;
+            else if (key == "dy")
+                m.dy = v;
+            else if (key == "beats")
+                m.beats = v;
+            else if (key == "width")
+                m.width = v;
+            else
+                Refuse(file, at + ": unknown setting \"" + key + "\"");
         }
         out.push_back(m);
     }
@@ -141,11 +148,10 @@ public:
                      {"id", "grid1"},
                      {"layer", 8},
                      {"position", Vec(-10.5, 0, -10)},
-                     {"components",
-                      json::array({{{"type", "Grid"},
-                                    {"m_x", static_cast<int>(std::ceil(length + 10))},
-                                    {"m_y", 21},
-                                    {"m_samplingInterval", 12}}})}};
+                     {"components", json::array({{{"type", "Grid"},
+                                                  {"m_x", static_cast<int>(std::ceil(length + 10))},
+                                                  {"m_y", 21},
+                                                  {"m_samplingInterval", 12}}})}};
         objects.push_back({{"name", "Map"},
                            {"id", "map"},
                            {"components", json::array({{{"type", "GridGroup"}}})},
@@ -165,37 +171,29 @@ private:
         return {{"name", "GameController"},
                 {"id", "game"},
                 {"components",
-                 json::array({{{"type", "GameController"},
-                               {"m_mapController", "#game"},
-                               {"m_cameraController", "#game"},
-                               {"m_playerController", "#player"},
-                               {"m_inputController", "#game"},
-                               {"m_musicController", "#game"}},
-                              {{"type", "MapController"},
-                               {"m_start", "#start"},
-                               {"m_end", "#end"},
-                               {"m_gridGroup", "#map"}},
-                              {{"type", "InputController"},
-                               {"m_jumpHeight", 2},
-                               {"m_jumpDistance", 3},
-                               {"m_jumpMaxCount", 2}},
-                              {{"type", "MusicController"}, {"m_background", "#game"}},
-                              {{"type", "AudioSource"},
-                               {"clipPath", m_spec.music},
-                               {"loop", false},
-                               {"volume", 0.9}},
-                              {{"type", "CameraController"},
-                               {"m_camera", "#cam"},
-                               {"m_gameWinEffect", "#wineffect"},
-                               {"m_startPos", Vec(6, 3.5, -5)},
-                               {"m_startEuler", Vec(19.9, -42.7, 0)},
-                               {"m_makeType", m_look.camera},
-                               {"m_lerpSpeed", 2},
-                               {"m_minY", -10},
-                               {"m_startFieldOfView", 40},
-                               {"m_maxFieldOfView", 60},
-                               {"m_lookY", 0},
-                               {"m_clampY", 10}}})}};
+                 json::array(
+                     {{{"type", "GameController"},
+                       {"m_mapController", "#game"},
+                       {"m_cameraController", "#game"},
+                       {"m_playerController", "#player"},
+                       {"m_inputController", "#game"},
+                       {"m_musicController", "#game"}},
+                      {{"type", "MapController"}, {"m_start", "#start"}, {"m_end", "#end"}, {"m_gridGroup", "#map"}},
+                      {{"type", "InputController"}, {"m_jumpHeight", 2}, {"m_jumpDistance", 3}, {"m_jumpMaxCount", 2}},
+                      {{"type", "MusicController"}, {"m_background", "#game"}},
+                      {{"type", "AudioSource"}, {"clipPath", m_spec.music}, {"loop", false}, {"volume", 0.9}},
+                      {{"type", "CameraController"},
+                       {"m_camera", "#cam"},
+                       {"m_gameWinEffect", "#wineffect"},
+                       {"m_startPos", Vec(6, 3.5, -5)},
+                       {"m_startEuler", Vec(19.9, -42.7, 0)},
+                       {"m_makeType", m_look.camera},
+                       {"m_lerpSpeed", 2},
+                       {"m_minY", -10},
+                       {"m_startFieldOfView", 40},
+                       {"m_maxFieldOfView", 60},
+                       {"m_lookY", 0},
+                       {"m_clampY", 10}}})}};
     }
 
     json Camera() const {
@@ -240,13 +238,11 @@ private:
 
     // A tile brush instance; a split one is its collider and its look as two
     // elements sharing the transform.
-    void Tile(const std::string& brush, bool split, const std::string& name, json position, json rotation,
-              json scale, double x, double z, json& out) const {
+    void Tile(const std::string& brush, bool split, const std::string& name, json position, json rotation, json scale,
+              double x, double z, json& out) const {
         auto one = [&](const std::string& b, const std::string& suffix, bool look) {
-            json o = {{"template", "Brush/Tile/" + b},
-                      {"name", name + suffix},
-                      {"position", position},
-                      {"scale", scale}};
+            json o = {
+                {"template", "Brush/Tile/" + b}, {"name", name + suffix}, {"position", position}, {"scale", scale}};
             if (!rotation.is_null()) o["rotation"] = rotation;
             json ov = {{"TileDefault", Point(x, z)}};
             o["overrides"] = look ? TileColours(ov) : ov;
@@ -271,8 +267,8 @@ private:
                 json rot = dy == 0 ? json() : Vec(-std::atan2(dy, len) * 180 / M_PI, 0, 0);
                 // Split pieces exist only for the plain tile's family.
                 const std::string brush = p.split ? "TileTop" : m_look.tile;
-                Tile(brush, p.split, name, Vec(0, (p.y0 + p.y1) / 2, mid), rot,
-                     Vec(1, 1, std::hypot(len, dy)), 0, mid, out);
+                Tile(brush, p.split, name, Vec(0, (p.y0 + p.y1) / 2, mid), rot, Vec(1, 1, std::hypot(len, dy)), 0, mid,
+                     out);
                 break;
             }
             case K::WallLeft:
@@ -280,13 +276,13 @@ private:
                 const bool left = p.kind == K::WallLeft;
                 const double mid = (p.z0 + p.z1) / 2;
                 Tile(left ? "TileLeft" : "TileRight", p.split, std::string(left ? "Wall" : "Curb") + " z" + Txt(p.z0),
-                     Vec(left ? -1.25 : 1.25, p.y0 + (left ? 0.25 : -0.45), mid), json(),
-                     Vec(1, 1, p.z1 - p.z0), left ? -1.25 : 1.25, mid, out);
+                     Vec(left ? -1.25 : 1.25, p.y0 + (left ? 0.25 : -0.45), mid), json(), Vec(1, 1, p.z1 - p.z0),
+                     left ? -1.25 : 1.25, mid, out);
                 break;
             }
             case K::Awning:
-                Tile("TileBottom", p.split, "Awning z" + Txt(z), Vec(p.at.x, p.at.y, z), json(), Vec(1.6, 1, 3),
-                     p.at.x, z, out);
+                Tile("TileBottom", p.split, "Awning z" + Txt(z), Vec(p.at.x, p.at.y, z), json(), Vec(1.6, 1, 3), p.at.x,
+                     z, out);
                 break;
             case K::FailBox:
                 out.push_back({{"template", "Brush/TriggerBox/TriggerBoxFail"},
@@ -299,11 +295,10 @@ private:
                 json glow = {{"name", "glow"},
                              {"position", Vec(0, 0.45, 0)},
                              {"scale", Vec(1, 0.05, 1)},
-                             {"components",
-                              json::array({{{"type", "MeshRenderer"},
-                                            {"mesh", "Cube"},
-                                            {"color", Col(Mix(m_look.sky, m_look.accent, 0.35))},
-                                            {"emission", 0.5}}})}};
+                             {"components", json::array({{{"type", "MeshRenderer"},
+                                                          {"mesh", "Cube"},
+                                                          {"color", Col(Mix(m_look.sky, m_look.accent, 0.35))},
+                                                          {"emission", 0.5}}})}};
                 out.push_back({{"template", "Brush/TriggerBox/TriggerBoxFail"},
                                {"name", "Fail floor z" + Txt(p.z0) + "-" + Txt(p.z1)},
                                {"position", Vec(0, p.at.y, z)},
@@ -330,14 +325,14 @@ private:
                 json arrow = Mesh("arrow", Vec(0, -0.38, 0), Vec(0.5, 0.14, 0.4), "Wedge", m_look.accent, 0.5);
                 json data = Point(0, z);
                 data["m_data"] = {{"jumpData", {{"height", p.height}, {"distance", R3(p.distance)}}}};
-                out.push_back({{"name", "Jump pad z" + Txt(z)},
-                               {"layer", 11},
-                               {"position", Vec(0, p.at.y, z)},
-                               {"components", json::array({Merged({{"type", "TriggerBoxJump"}}, data),
-                                                           {{"type", "BoxCollider"},
-                                                            {"center", Vec(0, 1.5, 0)},
-                                                            {"size", Vec(1.2, 4, 0.6)}}})},
-                               {"children", json::array({pad, arrow})}});
+                out.push_back(
+                    {{"name", "Jump pad z" + Txt(z)},
+                     {"layer", 11},
+                     {"position", Vec(0, p.at.y, z)},
+                     {"components",
+                      json::array({Merged({{"type", "TriggerBoxJump"}}, data),
+                                   {{"type", "BoxCollider"}, {"center", Vec(0, 1.5, 0)}, {"size", Vec(1.2, 4, 0.6)}}})},
+                     {"children", json::array({pad, arrow})}});
                 break;
             }
             case K::Rail: {
@@ -352,22 +347,24 @@ private:
                                              Vec(0.9, 0.08, 0.45), "Cube", m_look.accent, 0.7));
                 }
                 json data = Point(0, z);
-                data["m_data"] = {{"pathToMove", {{"positions", Points(p.points)}, {"smooth", 20}, {"isLookAt", false}}}};
-                out.push_back({{"name", "Rail z" + Txt(z)},
-                               {"layer", 11},
-                               {"position", Vec(0, p.at.y, z)},
-                               {"components", json::array({Merged({{"type", "TriggerBoxPathToMoveByRole"}}, data),
-                                                           {{"type", "BoxCollider"},
-                                                            {"center", Vec(0, 2, 0)},
-                                                            {"size", Vec(1.2, 4, 0.5)}}})},
-                               {"children", json::array({{{"name", "rail"}, {"children", links}}})}});
+                data["m_data"] = {
+                    {"pathToMove", {{"positions", Points(p.points)}, {"smooth", 20}, {"isLookAt", false}}}};
+                out.push_back(
+                    {{"name", "Rail z" + Txt(z)},
+                     {"layer", 11},
+                     {"position", Vec(0, p.at.y, z)},
+                     {"components",
+                      json::array({Merged({{"type", "TriggerBoxPathToMoveByRole"}}, data),
+                                   {{"type", "BoxCollider"}, {"center", Vec(0, 2, 0)}, {"size", Vec(1.2, 4, 0.5)}}})},
+                     {"children", json::array({{{"name", "rail"}, {"children", links}}})}});
                 break;
             }
             case K::Paw: {
                 json data = Point(0, z);
-                data["m_data"] = {{"startPos", Vec(0, 0, -3)},
-                                  {"endPos", Vec(0, 0, 8)},
-                                  {"pathToMove", {{"positions", Points(p.points)}, {"smooth", 20}, {"isLookAt", false}}}};
+                data["m_data"] = {
+                    {"startPos", Vec(0, 0, -3)},
+                    {"endPos", Vec(0, 0, 8)},
+                    {"pathToMove", {{"positions", Points(p.points)}, {"smooth", 20}, {"isLookAt", false}}}};
                 const Rgb palm = Mix(m_look.block2, m_look.crown, 0.3);
                 out.push_back({{"template", "Brush/TriggerBox/TriggerBoxPaw"},
                                {"name", "Paw z" + Txt(z)},
@@ -436,7 +433,8 @@ private:
                     {"effectObjNames", {"effect"}},
                     {"distanceDatas", distances},
                     {"initData", {{"animObjIndex", 0}, {"animName", ""}, {"effectObjIndex", -1}}},
-                    {"triggerData", pop ? play(0) : json{{"animObjIndex", 0}, {"animName", ""}, {"effectObjIndex", -1}}}};
+                    {"triggerData",
+                     pop ? play(0) : json{{"animObjIndex", 0}, {"animName", ""}, {"effectObjIndex", -1}}}};
                 json o = {{"template", "Brush/TriggerBox/TriggerBoxPlayAnim01"},
                           {"name", std::string(pop ? "Pop lamp z" : "Beat lamp z") + Txt(z)},
                           {"position", Vec(p.at.x, p.at.y, z)},
@@ -448,8 +446,8 @@ private:
                               {"endColor", Col(m_look.accent, 0)}}}}}};
                 if (!pop) {
                     o["scale"] = Vec(1.5, 1.5, 1.5);
-                    o["children"] = json::array({Mesh("post", Vec(0, -1.733, 0), Vec(0.12, 3.467, 0.12), "Cylinder",
-                                                      m_look.trunk, 0)});
+                    o["children"] = json::array(
+                        {Mesh("post", Vec(0, -1.733, 0), Vec(0.12, 3.467, 0.12), "Cylinder", m_look.trunk, 0)});
                 }
                 out.push_back(o);
                 break;
@@ -562,11 +560,12 @@ private:
                 const double far = (std::abs(x) - 9) / 13;
                 const Rgb c = Mix(rng.Next() < 0.5 ? m_look.block1 : m_look.block2, m_look.sky, m_look.haze * far);
                 const double y = base - 9 + h / 2 + rng.Range(0, 2.5);
-                out.push_back({{"name", "Block " + std::to_string(n++)},
-                               {"position", Vec(x, y, z)},
-                               {"scale", Vec(w, h, w)},
-                               {"components", json::array({{{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"color", Col(c)}}})},
-                               {"layer", 13}});
+                out.push_back(
+                    {{"name", "Block " + std::to_string(n++)},
+                     {"position", Vec(x, y, z)},
+                     {"scale", Vec(w, h, w)},
+                     {"components", json::array({{{"type", "MeshRenderer"}, {"mesh", "Cube"}, {"color", Col(c)}}})},
+                     {"layer", 13}});
                 if (rng.Next() < 0.3) {
                     out.push_back({{"name", "Orb " + std::to_string(n++)},
                                    {"position", Vec(x, y + h / 2 + 1.2, z)},
@@ -599,8 +598,8 @@ LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem:
     } catch (const json::exception& e) {
         Refuse(planFile, std::string("is not JSON: ") + e.what());
     }
-    static const char* known[] = {"scene", "music", "recipe", "levelNumber", "unitsPerBeat", "win", "look",
-                                  "patterns", "moves"};
+    static const char* known[] = {"scene", "music", "recipe",   "levelNumber", "unitsPerBeat",
+                                  "win",   "look",  "patterns", "moves"};
     for (const auto& [key, value] : j.items())
         if (std::find(std::begin(known), std::end(known), key) == std::end(known))
             Refuse(planFile, "unknown field \"" + key + "\"");
@@ -636,9 +635,9 @@ LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem:
         if (!l.is_object()) Refuse(planFile, "look must be an object");
         Look& look = spec.look;
         const std::map<std::string, Rgb*> colours = {
-            {"sky", &look.sky},       {"ambient", &look.ambient}, {"light", &look.light}, {"top", &look.top},
-            {"body", &look.body},     {"stripe", &look.stripe},   {"block1", &look.block1}, {"block2", &look.block2},
-            {"orb", &look.orb},       {"crown", &look.crown},     {"trunk", &look.trunk}, {"accent", &look.accent}};
+            {"sky", &look.sky},   {"ambient", &look.ambient}, {"light", &look.light},   {"top", &look.top},
+            {"body", &look.body}, {"stripe", &look.stripe},   {"block1", &look.block1}, {"block2", &look.block2},
+            {"orb", &look.orb},   {"crown", &look.crown},     {"trunk", &look.trunk},   {"accent", &look.accent}};
         for (const auto& [key, value] : l.items()) {
             if (auto c = colours.find(key); c != colours.end()) {
                 *c->second = ReadRgb(value, planFile, key);
@@ -689,7 +688,8 @@ std::string SceneText(const json& scene) {
         const bool scenery = o.value("name", "") == "Scenery";
         if (map) {
             out << "  {\"name\": \"Map\", \"id\": \"map\", \"components\": " << o["components"].dump()
-                << ", \"children\": [\n    " << o["children"][0].dump() << ",\n    {\"name\": \"Elements\", \"children\": [\n";
+                << ", \"children\": [\n    " << o["children"][0].dump()
+                << ",\n    {\"name\": \"Elements\", \"children\": [\n";
             const auto& els = o["children"][1]["children"];
             for (std::size_t k = 0; k < els.size(); ++k)
                 out << "      " << els[k].dump() << (k + 1 < els.size() ? ",\n" : "\n");
@@ -710,7 +710,6 @@ std::string SceneText(const json& scene) {
 }
 
 std::string ReplayText(const json& replay) { return replay.dump(1) + "\n"; }
-
 
 json WriteReplay(const LevelSpec& spec, const Layout& layout) {
     json presses = json::array({{{"frame", spec.plan.startPressFrame}, {"canvas", {0, -230}}}});

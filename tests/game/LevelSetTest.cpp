@@ -53,10 +53,11 @@ TEST(LevelSet, EveryBrushAndEveryTriggerKindIsUsedInSomeLevel) {
     }
     std::string missing;
     std::size_t brushes = 0;
-    for (TileObjectType kind : {TileObjectType::Tile, TileObjectType::Enemy, TileObjectType::Midground,
-                                TileObjectType::Trigger})
+    for (TileObjectType kind :
+         {TileObjectType::Tile, TileObjectType::Enemy, TileObjectType::Midground, TileObjectType::Trigger})
         for (const auto& [id, brush] : BrushsManager::GetBrushDatasByType(kind))
-            if (++brushes; !brushesUsed.count({static_cast<int>(kind), id})) missing += " brush " + brush.m_resourcesPath;
+            if (++brushes; !brushesUsed.count({static_cast<int>(kind), id}))
+                missing += " brush " + brush.m_resourcesPath;
     std::size_t kinds = 0;
     for (const TypeDesc* t : ComponentRegistry::All())
         if (IsTriggerKind(t)) {

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
             const std::string scene = levelgen::SceneText(levelgen::WriteScene(spec, layout));
             const std::string replay = levelgen::ReplayText(levelgen::WriteReplay(spec, layout));
             const std::filesystem::path scenePath = std::filesystem::path(content) / "Scenes" / (spec.scene + ".json");
-            const std::filesystem::path replayPath = std::filesystem::path(content) / "Replays" / (spec.scene + ".json");
+            const std::filesystem::path replayPath =
+                std::filesystem::path(content) / "Replays" / (spec.scene + ".json");
             if (check) {
                 for (const auto& [path, text] : {std::pair{scenePath, scene}, std::pair{replayPath, replay}})
                     if (ReadAll(path) != text) {
