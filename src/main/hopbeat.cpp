@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/EngineServices.h"
 #include "platform/HostBridge.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -126,7 +127,12 @@ int main(int argc, char** argv) {
     Resources::SetContentRoot(content);
 
     PreferenceStore store(prefsFile.empty() ? PreferenceStore::DefaultPath() : fs::path(prefsFile));
-    PreferenceStore::SetCurrent(&store);
+    // The engine's services for this run. The world installs itself when it
+    // is made below; the window backend installs its devices while it runs.
+    EngineServices services;
+    services.prefs = &store;
+    services.hostBridge = &HostBridge::Instance();
+    Engine::Install(services);
     auto setPref = [&](const std::string& kv) {
         std::string key;
         int value = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/EngineServices.h"
 #include "platform/Log.h"
 
 namespace {
@@ -28,7 +29,8 @@ std::string ArgKinds(const HostArgs& args) {
 
 HostBridge& HostBridge::Instance() {
     static HostBridge bridge;
-    return bridge;
+    HostBridge* installed = Engine::services().hostBridge;
+    return installed ? *installed : bridge;
 }
 
 HostPlatform HostBridge::BuildPlatform() {

@@ -10,7 +10,6 @@
 
 #include "leveldata/Bson.h"
 #include "leveldata/BsonJson.h"
-#include "leveldata/GridGroup.h"
 #include "leveldata/TileMapScripTable.h"
 #include "main/author/AuthorError.h"
 #include "platform/AtomicFile.h"
@@ -18,6 +17,7 @@
 #include "platform/SceneFile.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
+#include "play/GridGroup.h"
 
 namespace fs = std::filesystem;
 
