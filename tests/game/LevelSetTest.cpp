@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "leveldata/BrushsManager.h"
+#include "play/BrushsManager.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/SceneManager.h"
