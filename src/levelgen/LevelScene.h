@@ -33,7 +33,7 @@ struct Look {
 
 struct LevelSpec {
     std::string scene;    // "Level4"
-    std::string music;    // resource path of the clip, "Music/Level4.wav"
+    std::string music;    // resource path of the clip, "Music/Level4.ogg"
     std::string recipe;   // the clip's recipe, relative to the content folder
     int levelNumber = 0;  // the CurrentLevelNum the replay starts with
     Plan plan;

@@ -1,5 +1,5 @@
 // The shipped level music: built from content/Music/<level>.json, played by
-// the level scenes as Music/<level>.wav, and the beat the role runs to.
+// the level scenes as Music/<level>.ogg, and the beat the role runs to.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <set>
 
 #include "MusicTestSupport.h"
+#include "musicsynth/OggFile.h"
 #include "musicsynth/WavFile.h"
 #include "platform/Resources.h"
 #include "platform/audio/AudioClip.h"
@@ -77,11 +78,11 @@ TEST_P(LevelMusic, LastsItsBarsAtItsTempo) {
 
 TEST_P(LevelMusic, TheLevelScenesClipIsTheRecipeAsBuilt) {
     const Level& level = Rendered(GetParam());
-    const std::string clipPath = std::string("Music/") + GetParam() + ".wav";
+    const std::string clipPath = std::string("Music/") + GetParam() + ".ogg";
     const Bytes built = ReadAll(std::filesystem::path(HOPBEAT_CONTENT_DIR) / clipPath);
     // Written by the build's own run of the tool: the same bytes show that
     // rendering is repeatable and that the build is up to date.
-    EXPECT_TRUE(built == musicsynth::WavFile::Encode(level.sound))
+    EXPECT_TRUE(built == musicsynth::OggFile::Encode(level.sound))
         << clipPath << " differs from its recipe rendered now; build the content_music target";
 
     const std::filesystem::path previous = Resources::ContentRoot();
