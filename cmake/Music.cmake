@@ -20,14 +20,14 @@ file(GLOB hb_music_recipes CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/Music/*
 set(hb_music_files)
 foreach(recipe ${hb_music_recipes})
   get_filename_component(name ${recipe} NAME_WE)
-  set(wav ${CMAKE_SOURCE_DIR}/content/Music/${name}.ogg)
+  set(clip ${CMAKE_SOURCE_DIR}/content/Music/${name}.ogg)
   add_custom_command(
-    OUTPUT ${wav}
-    COMMAND hopbeat-musicsynth ${recipe} ${wav}
+    OUTPUT ${clip}
+    COMMAND hopbeat-musicsynth ${recipe} ${clip}
     DEPENDS ${recipe} hopbeat-musicsynth
     COMMENT "Synthesising Music/${name}.ogg"
     VERBATIM)
-  list(APPEND hb_music_files ${wav})
+  list(APPEND hb_music_files ${clip})
 endforeach()
 add_custom_target(content_music ALL DEPENDS ${hb_music_files})
 
