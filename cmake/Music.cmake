@@ -1,6 +1,7 @@
 # Level music, synthesised at build time: content/Music/<name>.json is a
-# recipe, content/Music/<name>.ogg the clip the level scenes play (Ogg Vorbis:
-# the 16-bit WAVs of eight songs came to 113 MB, the OGGs to about a tenth).
+# recipe, Music/<name>.ogg in the build's content tree the clip the level
+# scenes play (Ogg Vorbis: the 16-bit WAVs of eight songs came to 113 MB, the
+# OGGs to about a tenth).
 
 file(GLOB hb_musicsynth_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/musicsynth/*.cpp)
 list(REMOVE_ITEM hb_musicsynth_src ${CMAKE_SOURCE_DIR}/tools/musicsynth/hopbeat-musicsynth.cpp)
@@ -10,7 +11,6 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 target_link_libraries(hb_musicsynth PUBLIC nlohmann_json::nlohmann_json PkgConfig::VORBISENC)
 
-find_package(CLI11 REQUIRED)
 add_executable(hopbeat-musicsynth ${CMAKE_SOURCE_DIR}/tools/musicsynth/hopbeat-musicsynth.cpp)
 target_link_libraries(hopbeat-musicsynth PRIVATE hb_musicsynth CLI11::CLI11)
 
@@ -20,7 +20,7 @@ file(GLOB hb_music_recipes CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/Music/*
 set(hb_music_files)
 foreach(recipe ${hb_music_recipes})
   get_filename_component(name ${recipe} NAME_WE)
-  set(clip ${CMAKE_SOURCE_DIR}/content/Music/${name}.ogg)
+  set(clip ${HB_CONTENT_DIR}/Music/${name}.ogg)
   add_custom_command(
     OUTPUT ${clip}
     COMMAND hopbeat-musicsynth ${recipe} ${clip}
