@@ -189,7 +189,9 @@ private:
                        {"m_startEuler", Vec(19.9, -42.7, 0)},
                        {"m_makeType", m_look.camera},
                        {"m_lerpSpeed", 2},
-                       {"m_minY", -10},
+                       // Below this the camera stops following: only a role falling past
+                       // the lowest path goes there.
+                       {"m_minY", std::floor(m_layout.minY) - 3},
                        {"m_startFieldOfView", 40},
                        {"m_maxFieldOfView", 60},
                        {"m_lookY", 0},
