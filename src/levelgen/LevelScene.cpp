@@ -99,6 +99,8 @@ void ParseMoves(const json& list, double offset, const json& patterns, const std
                 m.beats = v;
             else if (key == "width")
                 m.width = v;
+            else if (key == "hole")
+                m.hole = v;
             else
                 Refuse(file, at + ": unknown setting \"" + key + "\"");
         }
@@ -309,12 +311,15 @@ private:
                                {"overrides", {{"TriggerBoxFail", Point(0, z)}}}});
                 break;
             }
-            case K::Spike:
-                out.push_back({{"template", "Brush/Enemy/EnemyDefault"},
-                               {"name", "Spike z" + Txt(z)},
-                               {"position", Vec(0, p.at.y, z)},
-                               {"overrides", {{"EnemyDefault", Point(0, z)}}}});
-                break;
+            case K::Spike: {
+                json spike = {{"template", "Brush/Enemy/EnemyDefault"},
+                              {"name", "Spike z" + Txt(z)},
+                              {"position", Vec(0, p.at.y, z)}};
+                if (m_look.spikeScale != 1)
+                    spike["scale"] = Vec(m_look.spikeScale, m_look.spikeScale, m_look.spikeScale);
+                spike["overrides"] = {{"EnemyDefault", Point(0, z)}};
+                out.push_back(spike);
+            } break;
             case K::Crate:
                 out.push_back({{"template", "Brush/Enemy/EnemyTile"},
                                {"name", "Crate z" + Txt(z)},
@@ -649,6 +654,8 @@ LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem:
                 if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
                     Refuse(planFile, "look.lightAngles must be [pitch, yaw]");
                 look.lightAngles = {value[0].get<double>(), value[1].get<double>()};
+            } else if (key == "spikeScale") {
+                look.spikeScale = std::clamp(number(l, "spikeScale", 1, "look."), 0.4, 1.5);
             } else if (key == "haze") {
                 look.haze = std::clamp(number(l, "haze", 0.35, "look."), 0.0, 1.0);
             } else if (key == "tile") {

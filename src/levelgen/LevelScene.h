@@ -25,6 +25,7 @@ struct Look {
     Rgb crown{0.95, 0.56, 0.78}, trunk{0.42, 0.3, 0.36};
     Rgb accent{1.0, 0.85, 0.45};  // pads, rails, lamps, the win burst
     double haze = 0.35;           // how far distant scenery fades toward the sky
+    double spikeScale = 1;        // smaller spikes are easier to clear: more time to tap
     std::string tile = "TileTop";
     std::string camera = "YLerp";
     bool depthOfField = false;

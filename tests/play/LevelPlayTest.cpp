@@ -125,3 +125,35 @@ TEST_F(LevelPlayTest, ShippedFailThenWinReplayFailsOnceRestartsAndWins) {
     EXPECT_EQ(Level()->CurrentLevelNum(), 1);
     EXPECT_EQ(world.scenes().activeSceneName(), "Level2") << LogText();
 }
+
+// Difficulty rises through the set, and the first level is the forgiving one:
+// its taps may all come 5 frames (83 ms) early or 7 late and still win, while
+// the last level's fail 5 frames early.
+struct OffBeatCase {
+    const char* level;
+    int framesOff;
+    bool wins;
+};
+
+class OffBeatReplayTest : public LevelPlayTest, public ::testing::WithParamInterface<OffBeatCase> {};
+
+TEST_P(OffBeatReplayTest, TapsOffTheBeat) {
+    const OffBeatCase& c = GetParam();
+    Replay r = Shipped(c.level);
+    for (std::size_t i = 1; i < r.presses.size(); ++i) r.presses[i].frame += c.framesOff;
+    Play(r);
+    if (c.wins) {
+        EXPECT_EQ(Fails(), 0u) << LogText();
+        EXPECT_NE(world.scenes().activeSceneName(), c.level);
+    } else {
+        EXPECT_GE(Fails(), 1u) << LogText();
+        EXPECT_EQ(world.scenes().activeSceneName(), c.level);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, OffBeatReplayTest,
+                         ::testing::Values(OffBeatCase{"Level1", -5, true}, OffBeatCase{"Level1", 7, true},
+                                           OffBeatCase{"Level8", -5, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.level) + (info.param.framesOff < 0 ? "Early" : "Late");
+                         });
