@@ -120,7 +120,7 @@ struct Rng {
 
 class Writer {
 public:
-    Writer(const LevelSpec& spec, const Layout& layout) : m_spec(spec), m_layout(layout), m_look(spec.look) {
+    Writer(const PlannedLevel& level, const Layout& layout) : m_level(level), m_layout(layout), m_look(level.look) {
         for (const Piece& p : layout.pieces)
             if (p.kind == Piece::Kind::Ground) m_ground.push_back(&p);
     }
@@ -183,7 +183,7 @@ private:
                       {{"type", "MapController"}, {"m_start", "#start"}, {"m_end", "#end"}, {"m_gridGroup", "#map"}},
                       {{"type", "InputController"}, {"m_jumpHeight", 2}, {"m_jumpDistance", 3}, {"m_jumpMaxCount", 2}},
                       {{"type", "MusicController"}, {"m_background", "#game"}},
-                      {{"type", "AudioSource"}, {"clipPath", m_spec.music}, {"loop", false}, {"volume", 0.9}},
+                      {{"type", "AudioSource"}, {"clipPath", m_level.music}, {"loop", false}, {"volume", 0.9}},
                       {{"type", "CameraController"},
                        {"m_camera", "#cam"},
                        {"m_gameWinEffect", "#wineffect"},
@@ -588,7 +588,7 @@ private:
         return out;
     }
 
-    const LevelSpec& m_spec;
+    const PlannedLevel& m_level;
     const Layout& m_layout;
     const Look& m_look;
     std::vector<const Piece*> m_ground;
@@ -596,7 +596,7 @@ private:
 
 }  // namespace
 
-LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem::path& contentDir) {
+PlannedLevel ReadPlan(const std::filesystem::path& planFile, const std::filesystem::path& contentDir) {
     std::ifstream in(planFile);
     if (!in) Refuse(planFile, "cannot be read");
     json j;
@@ -610,7 +610,7 @@ LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem:
     for (const auto& [key, value] : j.items())
         if (std::find(std::begin(known), std::end(known), key) == std::end(known))
             Refuse(planFile, "unknown field \"" + key + "\"");
-    LevelSpec spec;
+    PlannedLevel level;
     auto text = [&](const char* key) {
         if (!j.contains(key) || !j[key].is_string()) Refuse(planFile, std::string(key) + " must be a text");
         return j[key].get<std::string>();
@@ -620,27 +620,27 @@ LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem:
         if (!obj[key].is_number()) Refuse(planFile, where + key + " must be a number");
         return obj[key].get<double>();
     };
-    spec.scene = text("scene");
-    spec.music = text("music");
-    spec.recipe = text("recipe");
-    spec.levelNumber = static_cast<int>(number(j, "levelNumber", 0, ""));
-    spec.plan.unitsPerBeat = number(j, "unitsPerBeat", 5, "");
+    level.scene = text("scene");
+    level.music = text("music");
+    level.recipe = text("recipe");
+    level.levelNumber = static_cast<int>(number(j, "levelNumber", 0, ""));
+    level.plan.unitsPerBeat = number(j, "unitsPerBeat", 5, "");
     if (!j.contains("win")) Refuse(planFile, "win (the goal's beat) is required");
-    spec.plan.winBeat = number(j, "win", 0, "");
+    level.plan.winBeat = number(j, "win", 0, "");
 
-    std::ifstream rin(contentDir / spec.recipe);
-    if (!rin) Refuse(planFile, "its recipe " + spec.recipe + " cannot be read");
+    std::ifstream rin(contentDir / level.recipe);
+    if (!rin) Refuse(planFile, "its recipe " + level.recipe + " cannot be read");
     try {
         json recipe = json::parse(rin, nullptr, true, true);
-        spec.plan.tempo = recipe.at("tempo").get<double>();
+        level.plan.tempo = recipe.at("tempo").get<double>();
     } catch (const json::exception& e) {
-        Refuse(planFile, "its recipe " + spec.recipe + " has no readable tempo: " + e.what());
+        Refuse(planFile, "its recipe " + level.recipe + " has no readable tempo: " + e.what());
     }
 
     if (j.contains("look")) {
         const json& l = j["look"];
         if (!l.is_object()) Refuse(planFile, "look must be an object");
-        Look& look = spec.look;
+        Look& look = level.look;
         const std::map<std::string, Rgb*> colours = {
             {"sky", &look.sky},   {"ambient", &look.ambient}, {"light", &look.light},   {"top", &look.top},
             {"body", &look.body}, {"stripe", &look.stripe},   {"block1", &look.block1}, {"block2", &look.block2},
@@ -680,11 +680,11 @@ LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem:
     const json patterns = j.value("patterns", json::object());
     if (!patterns.is_object()) Refuse(planFile, "patterns must be an object");
     if (!j.contains("moves")) Refuse(planFile, "moves are required");
-    ParseMoves(j["moves"], 0, patterns, planFile, "moves", 0, spec.plan.moves);
-    return spec;
+    ParseMoves(j["moves"], 0, patterns, planFile, "moves", 0, level.plan.moves);
+    return level;
 }
 
-json WriteScene(const LevelSpec& spec, const Layout& layout) { return Writer(spec, layout).Scene(); }
+json WriteScene(const PlannedLevel& level, const Layout& layout) { return Writer(level, layout).Scene(); }
 
 // One element a line: small diffs when a plan changes.
 std::string SceneText(const json& scene) {
@@ -720,13 +720,13 @@ std::string SceneText(const json& scene) {
 
 std::string ReplayText(const json& replay) { return replay.dump(1) + "\n"; }
 
-json WriteReplay(const LevelSpec& spec, const Layout& layout) {
-    json presses = json::array({{{"frame", spec.plan.startPressFrame}, {"canvas", {0, -230}}}});
+json WriteReplay(const PlannedLevel& level, const Layout& layout) {
+    json presses = json::array({{{"frame", level.plan.startPressFrame}, {"canvas", {0, -230}}}});
     std::vector<long long> taps = layout.tapFrames;
     std::sort(taps.begin(), taps.end());
     for (long long f : taps) presses.push_back({{"frame", f}});
-    json r = {{"scene", spec.scene}, {"endFrame", layout.winFrame + 240}, {"dt", 0.016666667}};
-    r["prefs"] = {{"CurrentLevelNum", spec.levelNumber}};
+    json r = {{"scene", level.scene}, {"endFrame", layout.winFrame + 240}, {"dt", 0.016666667}};
+    r["prefs"] = {{"CurrentLevelNum", level.levelNumber}};
     r["presses"] = presses;
     return r;
 }

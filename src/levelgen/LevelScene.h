@@ -32,7 +32,7 @@ struct Look {
     unsigned seed = 1;
 };
 
-struct LevelSpec {
+struct PlannedLevel {
     std::string scene;    // "Level4"
     std::string music;    // resource path of the clip, "Music/Level4.ogg"
     std::string recipe;   // the clip's recipe, relative to the content folder
@@ -43,10 +43,10 @@ struct LevelSpec {
 
 // Reads a plan file; the tempo comes from the song's recipe so the two never
 // disagree. Throws LayoutError naming the file and the bad entry.
-LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem::path& contentDir);
+PlannedLevel ReadPlan(const std::filesystem::path& planFile, const std::filesystem::path& contentDir);
 
-nlohmann::ordered_json WriteScene(const LevelSpec& spec, const Layout& layout);
-nlohmann::ordered_json WriteReplay(const LevelSpec& spec, const Layout& layout);
+nlohmann::ordered_json WriteScene(const PlannedLevel& level, const Layout& layout);
+nlohmann::ordered_json WriteReplay(const PlannedLevel& level, const Layout& layout);
 
 // The files' text: a scene with one element a line (small diffs when a plan
 // changes), a replay indented.

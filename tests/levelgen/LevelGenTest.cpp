@@ -113,7 +113,7 @@ TEST(LevelPlanFile, RefusalsNameTheFileAndTheEntry) {
         const auto file = dir.Path() / "plan.json";
         std::ofstream(file) << head << c.body;
         try {
-            ReadSpec(file, dir.Path());
+            ReadPlan(file, dir.Path());
             ADD_FAILURE() << c.body << " was accepted";
         } catch (const LayoutError& e) {
             EXPECT_NE(e.message.find(file.string()), std::string::npos) << e.message;
@@ -128,11 +128,11 @@ TEST(ShippedLevels, ScenesAndReplaysAreWhatTheirPlansBuild) {
     const auto plans = ShippedPlans();
     ASSERT_GE(plans.size(), 8u);
     for (const auto& plan : plans) {
-        const LevelSpec spec = ReadSpec(plan, kContent);
-        const Layout layout = LayOut(spec.plan);
-        EXPECT_EQ(SceneText(WriteScene(spec, layout)), Slurp(kContent / "Scenes" / (spec.scene + ".json")))
+        const PlannedLevel level = ReadPlan(plan, kContent);
+        const Layout layout = LayOut(level.plan);
+        EXPECT_EQ(SceneText(WriteScene(level, layout)), Slurp(kContent / "Scenes" / (level.scene + ".json")))
             << plan << ": run hopbeat-levelbuild on it";
-        EXPECT_EQ(ReplayText(WriteReplay(spec, layout)), Slurp(kContent / "Replays" / (spec.scene + ".json")))
+        EXPECT_EQ(ReplayText(WriteReplay(level, layout)), Slurp(kContent / "Replays" / (level.scene + ".json")))
             << plan << ": run hopbeat-levelbuild on it";
     }
 }
@@ -141,9 +141,9 @@ TEST(ShippedLevels, ScenesAndReplaysAreWhatTheirPlansBuild) {
 // step: on a quarter of a beat or a third of one (the triplet runs).
 TEST(ShippedLevels, EveryTapFallsOnTheBeatGrid) {
     for (const auto& plan : ShippedPlans()) {
-        const LevelSpec spec = ReadSpec(plan, kContent);
-        const auto replay = nlohmann::json::parse(Slurp(kContent / "Replays" / (spec.scene + ".json")));
-        const double framesPerBeat = 3600 / spec.plan.tempo;
+        const PlannedLevel level = ReadPlan(plan, kContent);
+        const auto replay = nlohmann::json::parse(Slurp(kContent / "Replays" / (level.scene + ".json")));
+        const double framesPerBeat = 3600 / level.plan.tempo;
         const long long runStart = replay["presses"][0]["frame"].get<long long>() + 1;
         std::size_t taps = 0;
         for (const auto& press : replay["presses"]) {
@@ -154,8 +154,8 @@ TEST(ShippedLevels, EveryTapFallsOnTheBeatGrid) {
                 return std::abs(beat / step - std::round(beat / step)) * step * framesPerBeat;
             };
             EXPECT_LE(std::min(offGrid(0.25), offGrid(1.0 / 3)), 0.5 + 1e-9)
-                << spec.scene << ": the tap on frame " << press["frame"] << " is at beat " << beat;
+                << level.scene << ": the tap on frame " << press["frame"] << " is at beat " << beat;
         }
-        EXPECT_GE(taps, 30u) << spec.scene;
+        EXPECT_GE(taps, 30u) << level.scene;
     }
 }

@@ -47,13 +47,13 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const std::string& plan : plans) {
         try {
-            const levelgen::LevelSpec spec = levelgen::ReadSpec(plan, content);
-            const levelgen::Layout layout = levelgen::LayOut(spec.plan);
-            const std::string scene = levelgen::SceneText(levelgen::WriteScene(spec, layout));
-            const std::string replay = levelgen::ReplayText(levelgen::WriteReplay(spec, layout));
-            const std::filesystem::path scenePath = std::filesystem::path(content) / "Scenes" / (spec.scene + ".json");
+            const levelgen::PlannedLevel level = levelgen::ReadPlan(plan, content);
+            const levelgen::Layout layout = levelgen::LayOut(level.plan);
+            const std::string scene = levelgen::SceneText(levelgen::WriteScene(level, layout));
+            const std::string replay = levelgen::ReplayText(levelgen::WriteReplay(level, layout));
+            const std::filesystem::path scenePath = std::filesystem::path(content) / "Scenes" / (level.scene + ".json");
             const std::filesystem::path replayPath =
-                std::filesystem::path(content) / "Replays" / (spec.scene + ".json");
+                std::filesystem::path(content) / "Replays" / (level.scene + ".json");
             if (check) {
                 for (const auto& [path, text] : {std::pair{scenePath, scene}, std::pair{replayPath, replay}})
                     if (ReadAll(path) != text) {
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
                 status = 1;
                 continue;
             }
-            std::cout << spec.scene << ": " << layout.tapFrames.size() << " taps, " << layout.pieces.size()
+            std::cout << level.scene << ": " << layout.tapFrames.size() << " taps, " << layout.pieces.size()
                       << " pieces, goal at z " << layout.winZ << " (" << layout.winZ / layout.speed << " s), speed "
                       << layout.speed << "\n";
         } catch (const levelgen::LayoutError& e) {
