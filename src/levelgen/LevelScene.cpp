@@ -146,14 +146,18 @@ public:
         for (const Piece& p : m_layout.pieces) Element(p, elements);
         Trees(elements);
         const double length = m_layout.winZ + 40;
+        // Every element must lie inside the grid's slab for the map export: from
+        // the fail floor under the lowest path to the lamps over the highest.
+        const double low = std::floor(m_layout.minY) - 7, high = std::ceil(m_layout.maxY) + 6;
+        const double gridY = (low + high) / 2, slab = high - low;
         json grid = {{"name", "Grid_1"},
                      {"id", "grid1"},
                      {"layer", 8},
-                     {"position", Vec(-10.5, 0, -10)},
+                     {"position", Vec(-10.5, gridY, -10)},
                      {"components", json::array({{{"type", "Grid"},
                                                   {"m_x", static_cast<int>(std::ceil(length + 10))},
                                                   {"m_y", 21},
-                                                  {"m_samplingInterval", 12}}})}};
+                                                  {"m_samplingInterval", slab}}})}};
         objects.push_back({{"name", "Map"},
                            {"id", "map"},
                            {"components", json::array({{{"type", "GridGroup"}}})},
