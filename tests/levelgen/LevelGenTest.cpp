@@ -138,7 +138,8 @@ TEST(ShippedLevels, ScenesAndReplaysAreWhatTheirPlansBuild) {
 }
 
 // Every tap of a shipped replay falls on its song's grid, to the nearest 60 Hz
-// step: on a quarter of a beat or a third of one (the triplet runs).
+// step: on a quarter of a beat or a third of one (the second tap of a
+// double jump may come half a beat or a third of one after the first).
 TEST(ShippedLevels, EveryTapFallsOnTheBeatGrid) {
     for (const auto& plan : ShippedPlans()) {
         const PlannedLevel level = ReadPlan(plan, kContent);
