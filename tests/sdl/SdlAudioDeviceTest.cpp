@@ -217,6 +217,8 @@ TEST_F(SdlAudioDeviceTest, AShippedVorbisClipDecodesToItsLength) {
     EXPECT_TRUE(device->IsPlaying());
     device->Stop();
     EXPECT_FALSE(device->Play(Clip(ogg, 76.8), 76.81, false)) << "decoded longer than the song";
+    // Effects go through the mixer's own loader, which reads Vorbis too.
+    EXPECT_TRUE(device->PlayEffect(Clip(fs::path(HOPBEAT_CONTENT_DIR) / "Music/SfxJump.ogg", 0.2), 0.8f));
     CaptureLog log;
     const fs::path broken = dir / "broken.ogg";
     std::ofstream(broken, std::ios::binary) << "OggS, but no Vorbis in it";
