@@ -160,8 +160,18 @@ private:
                     Fail("double on beat " + Num(m.beat) + ": the second tap must come 0.5-2.8 along the first jump");
                 const double land = t2 + ArcReach(ArcY(s));
                 Claim(m, t1, land);
-                CloseGround(t1 + 0.3);
-                OpenGround(land - 0.8, m_y);
+                // The longest hole the two jumps clear; a shorter one (more than a
+                // single jump clears) leaves room for taps off the beat.
+                double from = t1 + 0.3, to = land - 0.8;
+                if (m.hole > 0) {
+                    if (m.hole < 3.6 || m.hole > to - from)
+                        Fail("double on beat " + Num(m.beat) + ": hole must be 3.6-" + Num(to - from));
+                    const double spare = (to - from - m.hole) / 2;
+                    from += spare;
+                    to -= spare;
+                }
+                CloseGround(from);
+                OpenGround(to, m_y);
                 break;
             }
             case Move::Kind::Up: {

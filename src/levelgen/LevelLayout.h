@@ -45,6 +45,7 @@ struct Move {
     double dy = 1;        // Up, Down, Drop, Slope, Pad
     double beats = 2;     // Slope, Pad, Columns, Orbs, Floor, Walls, Split
     double width = 2;     // Gap: hole length along the path
+    double hole = 0;      // Double: hole length, centred under the jumps (0: as long as they clear)
     std::string name;     // Section: its name
 };
 

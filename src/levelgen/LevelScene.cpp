@@ -99,6 +99,8 @@ void ParseMoves(const json& list, double offset, const json& patterns, const std
                 m.beats = v;
             else if (key == "width")
                 m.width = v;
+            else if (key == "hole")
+                m.hole = v;
             else
                 Refuse(file, at + ": unknown setting \"" + key + "\"");
         }
@@ -118,7 +120,7 @@ struct Rng {
 
 class Writer {
 public:
-    Writer(const LevelSpec& spec, const Layout& layout) : m_spec(spec), m_layout(layout), m_look(spec.look) {
+    Writer(const PlannedLevel& level, const Layout& layout) : m_level(level), m_layout(layout), m_look(level.look) {
         for (const Piece& p : layout.pieces)
             if (p.kind == Piece::Kind::Ground) m_ground.push_back(&p);
     }
@@ -144,14 +146,18 @@ public:
         for (const Piece& p : m_layout.pieces) Element(p, elements);
         Trees(elements);
         const double length = m_layout.winZ + 40;
+        // Every element must lie inside the grid's slab for the map export: from
+        // the fail floor under the lowest path to the lamps over the highest.
+        const double low = std::floor(m_layout.minY) - 7, high = std::ceil(m_layout.maxY) + 6;
+        const double gridY = (low + high) / 2, slab = high - low;
         json grid = {{"name", "Grid_1"},
                      {"id", "grid1"},
                      {"layer", 8},
-                     {"position", Vec(-10.5, 0, -10)},
+                     {"position", Vec(-10.5, gridY, -10)},
                      {"components", json::array({{{"type", "Grid"},
                                                   {"m_x", static_cast<int>(std::ceil(length + 10))},
                                                   {"m_y", 21},
-                                                  {"m_samplingInterval", 12}}})}};
+                                                  {"m_samplingInterval", slab}}})}};
         objects.push_back({{"name", "Map"},
                            {"id", "map"},
                            {"components", json::array({{{"type", "GridGroup"}}})},
@@ -181,7 +187,7 @@ private:
                       {{"type", "MapController"}, {"m_start", "#start"}, {"m_end", "#end"}, {"m_gridGroup", "#map"}},
                       {{"type", "InputController"}, {"m_jumpHeight", 2}, {"m_jumpDistance", 3}, {"m_jumpMaxCount", 2}},
                       {{"type", "MusicController"}, {"m_background", "#game"}},
-                      {{"type", "AudioSource"}, {"clipPath", m_spec.music}, {"loop", false}, {"volume", 0.9}},
+                      {{"type", "AudioSource"}, {"clipPath", m_level.music}, {"loop", false}, {"volume", 0.9}},
                       {{"type", "CameraController"},
                        {"m_camera", "#cam"},
                        {"m_gameWinEffect", "#wineffect"},
@@ -189,7 +195,9 @@ private:
                        {"m_startEuler", Vec(19.9, -42.7, 0)},
                        {"m_makeType", m_look.camera},
                        {"m_lerpSpeed", 2},
-                       {"m_minY", -10},
+                       // Below this the camera stops following: only a role falling past
+                       // the lowest path goes there.
+                       {"m_minY", std::floor(m_layout.minY) - 3},
                        {"m_startFieldOfView", 40},
                        {"m_maxFieldOfView", 60},
                        {"m_lookY", 0},
@@ -307,12 +315,15 @@ private:
                                {"overrides", {{"TriggerBoxFail", Point(0, z)}}}});
                 break;
             }
-            case K::Spike:
-                out.push_back({{"template", "Brush/Enemy/EnemyDefault"},
-                               {"name", "Spike z" + Txt(z)},
-                               {"position", Vec(0, p.at.y, z)},
-                               {"overrides", {{"EnemyDefault", Point(0, z)}}}});
-                break;
+            case K::Spike: {
+                json spike = {{"template", "Brush/Enemy/EnemyDefault"},
+                              {"name", "Spike z" + Txt(z)},
+                              {"position", Vec(0, p.at.y, z)}};
+                if (m_look.spikeScale != 1)
+                    spike["scale"] = Vec(m_look.spikeScale, m_look.spikeScale, m_look.spikeScale);
+                spike["overrides"] = {{"EnemyDefault", Point(0, z)}};
+                out.push_back(spike);
+            } break;
             case K::Crate:
                 out.push_back({{"template", "Brush/Enemy/EnemyTile"},
                                {"name", "Crate z" + Txt(z)},
@@ -581,7 +592,7 @@ private:
         return out;
     }
 
-    const LevelSpec& m_spec;
+    const PlannedLevel& m_level;
     const Layout& m_layout;
     const Look& m_look;
     std::vector<const Piece*> m_ground;
@@ -589,7 +600,7 @@ private:
 
 }  // namespace
 
-LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem::path& contentDir) {
+PlannedLevel ReadPlan(const std::filesystem::path& planFile, const std::filesystem::path& contentDir) {
     std::ifstream in(planFile);
     if (!in) Refuse(planFile, "cannot be read");
     json j;
@@ -603,7 +614,7 @@ LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem:
     for (const auto& [key, value] : j.items())
         if (std::find(std::begin(known), std::end(known), key) == std::end(known))
             Refuse(planFile, "unknown field \"" + key + "\"");
-    LevelSpec spec;
+    PlannedLevel level;
     auto text = [&](const char* key) {
         if (!j.contains(key) || !j[key].is_string()) Refuse(planFile, std::string(key) + " must be a text");
         return j[key].get<std::string>();
@@ -613,27 +624,27 @@ LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem:
         if (!obj[key].is_number()) Refuse(planFile, where + key + " must be a number");
         return obj[key].get<double>();
     };
-    spec.scene = text("scene");
-    spec.music = text("music");
-    spec.recipe = text("recipe");
-    spec.levelNumber = static_cast<int>(number(j, "levelNumber", 0, ""));
-    spec.plan.unitsPerBeat = number(j, "unitsPerBeat", 5, "");
+    level.scene = text("scene");
+    level.music = text("music");
+    level.recipe = text("recipe");
+    level.levelNumber = static_cast<int>(number(j, "levelNumber", 0, ""));
+    level.plan.unitsPerBeat = number(j, "unitsPerBeat", 5, "");
     if (!j.contains("win")) Refuse(planFile, "win (the goal's beat) is required");
-    spec.plan.winBeat = number(j, "win", 0, "");
+    level.plan.winBeat = number(j, "win", 0, "");
 
-    std::ifstream rin(contentDir / spec.recipe);
-    if (!rin) Refuse(planFile, "its recipe " + spec.recipe + " cannot be read");
+    std::ifstream rin(contentDir / level.recipe);
+    if (!rin) Refuse(planFile, "its recipe " + level.recipe + " cannot be read");
     try {
         json recipe = json::parse(rin, nullptr, true, true);
-        spec.plan.tempo = recipe.at("tempo").get<double>();
+        level.plan.tempo = recipe.at("tempo").get<double>();
     } catch (const json::exception& e) {
-        Refuse(planFile, "its recipe " + spec.recipe + " has no readable tempo: " + e.what());
+        Refuse(planFile, "its recipe " + level.recipe + " has no readable tempo: " + e.what());
     }
 
     if (j.contains("look")) {
         const json& l = j["look"];
         if (!l.is_object()) Refuse(planFile, "look must be an object");
-        Look& look = spec.look;
+        Look& look = level.look;
         const std::map<std::string, Rgb*> colours = {
             {"sky", &look.sky},   {"ambient", &look.ambient}, {"light", &look.light},   {"top", &look.top},
             {"body", &look.body}, {"stripe", &look.stripe},   {"block1", &look.block1}, {"block2", &look.block2},
@@ -647,6 +658,8 @@ LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem:
                 if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
                     Refuse(planFile, "look.lightAngles must be [pitch, yaw]");
                 look.lightAngles = {value[0].get<double>(), value[1].get<double>()};
+            } else if (key == "spikeScale") {
+                look.spikeScale = std::clamp(number(l, "spikeScale", 1, "look."), 0.4, 1.5);
             } else if (key == "haze") {
                 look.haze = std::clamp(number(l, "haze", 0.35, "look."), 0.0, 1.0);
             } else if (key == "tile") {
@@ -671,19 +684,53 @@ LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem:
     const json patterns = j.value("patterns", json::object());
     if (!patterns.is_object()) Refuse(planFile, "patterns must be an object");
     if (!j.contains("moves")) Refuse(planFile, "moves are required");
-    ParseMoves(j["moves"], 0, patterns, planFile, "moves", 0, spec.plan.moves);
-    return spec;
+    ParseMoves(j["moves"], 0, patterns, planFile, "moves", 0, level.plan.moves);
+    return level;
 }
 
-json WriteScene(const LevelSpec& spec, const Layout& layout) { return Writer(spec, layout).Scene(); }
+json WriteScene(const PlannedLevel& level, const Layout& layout) { return Writer(level, layout).Scene(); }
 
-json WriteReplay(const LevelSpec& spec, const Layout& layout) {
-    json presses = json::array({{{"frame", spec.plan.startPressFrame}, {"canvas", {0, -230}}}});
+// One element a line: small diffs when a plan changes.
+std::string SceneText(const json& scene) {
+    std::ostringstream out;
+    out << "{\"objects\": [\n";
+    const auto& objects = scene["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const auto& o = objects[i];
+        const bool map = o.value("name", "") == "Map";
+        const bool scenery = o.value("name", "") == "Scenery";
+        if (map) {
+            out << "  {\"name\": \"Map\", \"id\": \"map\", \"components\": " << o["components"].dump()
+                << ", \"children\": [\n    " << o["children"][0].dump()
+                << ",\n    {\"name\": \"Elements\", \"children\": [\n";
+            const auto& els = o["children"][1]["children"];
+            for (std::size_t k = 0; k < els.size(); ++k)
+                out << "      " << els[k].dump() << (k + 1 < els.size() ? ",\n" : "\n");
+            out << "    ]}\n  ]}";
+        } else if (scenery) {
+            out << "  {\"name\": \"Scenery\", \"children\": [\n";
+            const auto& els = o["children"];
+            for (std::size_t k = 0; k < els.size(); ++k)
+                out << "    " << els[k].dump() << (k + 1 < els.size() ? ",\n" : "\n");
+            out << "  ]}";
+        } else {
+            out << "  " << o.dump();
+        }
+        out << (i + 1 < objects.size() ? ",\n" : "\n");
+    }
+    out << "]}\n";
+    return out.str();
+}
+
+std::string ReplayText(const json& replay) { return replay.dump(1) + "\n"; }
+
+json WriteReplay(const PlannedLevel& level, const Layout& layout) {
+    json presses = json::array({{{"frame", level.plan.startPressFrame}, {"canvas", {0, -230}}}});
     std::vector<long long> taps = layout.tapFrames;
     std::sort(taps.begin(), taps.end());
     for (long long f : taps) presses.push_back({{"frame", f}});
-    json r = {{"scene", spec.scene}, {"endFrame", layout.winFrame + 240}, {"dt", 0.016666667}};
-    r["prefs"] = {{"CurrentLevelNum", spec.levelNumber}};
+    json r = {{"scene", level.scene}, {"endFrame", layout.winFrame + 240}, {"dt", 0.016666667}};
+    r["prefs"] = {{"CurrentLevelNum", level.levelNumber}};
     r["presses"] = presses;
     return r;
 }

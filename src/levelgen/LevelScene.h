@@ -25,15 +25,16 @@ struct Look {
     Rgb crown{0.95, 0.56, 0.78}, trunk{0.42, 0.3, 0.36};
     Rgb accent{1.0, 0.85, 0.45};  // pads, rails, lamps, the win burst
     double haze = 0.35;           // how far distant scenery fades toward the sky
+    double spikeScale = 1;        // smaller spikes are easier to clear: more time to tap
     std::string tile = "TileTop";
     std::string camera = "YLerp";
     bool depthOfField = false;
     unsigned seed = 1;
 };
 
-struct LevelSpec {
+struct PlannedLevel {
     std::string scene;    // "Level4"
-    std::string music;    // resource path of the clip, "Music/Level4.wav"
+    std::string music;    // resource path of the clip, "Music/Level4.ogg"
     std::string recipe;   // the clip's recipe, relative to the content folder
     int levelNumber = 0;  // the CurrentLevelNum the replay starts with
     Plan plan;
@@ -42,9 +43,14 @@ struct LevelSpec {
 
 // Reads a plan file; the tempo comes from the song's recipe so the two never
 // disagree. Throws LayoutError naming the file and the bad entry.
-LevelSpec ReadSpec(const std::filesystem::path& planFile, const std::filesystem::path& contentDir);
+PlannedLevel ReadPlan(const std::filesystem::path& planFile, const std::filesystem::path& contentDir);
 
-nlohmann::ordered_json WriteScene(const LevelSpec& spec, const Layout& layout);
-nlohmann::ordered_json WriteReplay(const LevelSpec& spec, const Layout& layout);
+nlohmann::ordered_json WriteScene(const PlannedLevel& level, const Layout& layout);
+nlohmann::ordered_json WriteReplay(const PlannedLevel& level, const Layout& layout);
+
+// The files' text: a scene with one element a line (small diffs when a plan
+// changes), a replay indented.
+std::string SceneText(const nlohmann::ordered_json& scene);
+std::string ReplayText(const nlohmann::ordered_json& replay);
 
 }  // namespace levelgen

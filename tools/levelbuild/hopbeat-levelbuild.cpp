@@ -13,39 +13,6 @@
 
 namespace {
 
-// One element a line: small diffs when a plan changes.
-std::string Lines(const nlohmann::ordered_json& scene) {
-    std::ostringstream out;
-    out << "{\"objects\": [\n";
-    const auto& objects = scene["objects"];
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        const auto& o = objects[i];
-        const bool map = o.value("name", "") == "Map";
-        const bool scenery = o.value("name", "") == "Scenery";
-        if (map) {
-            nlohmann::ordered_json head = o;
-            head["children"] = nlohmann::ordered_json::array();
-            out << "  {\"name\": \"Map\", \"id\": \"map\", \"components\": " << o["components"].dump()
-                << ", \"children\": [\n    " << o["children"][0].dump() << ",\n    {\"name\": \"Elements\", \"children\": [\n";
-            const auto& els = o["children"][1]["children"];
-            for (std::size_t k = 0; k < els.size(); ++k)
-                out << "      " << els[k].dump() << (k + 1 < els.size() ? ",\n" : "\n");
-            out << "    ]}\n  ]}";
-        } else if (scenery) {
-            out << "  {\"name\": \"Scenery\", \"children\": [\n";
-            const auto& els = o["children"];
-            for (std::size_t k = 0; k < els.size(); ++k)
-                out << "    " << els[k].dump() << (k + 1 < els.size() ? ",\n" : "\n");
-            out << "  ]}";
-        } else {
-            out << "  " << o.dump();
-        }
-        out << (i + 1 < objects.size() ? ",\n" : "\n");
-    }
-    out << "]}\n";
-    return out.str();
-}
-
 std::string ReadAll(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -80,12 +47,13 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const std::string& plan : plans) {
         try {
-            const levelgen::LevelSpec spec = levelgen::ReadSpec(plan, content);
-            const levelgen::Layout layout = levelgen::LayOut(spec.plan);
-            const std::string scene = Lines(levelgen::WriteScene(spec, layout));
-            const std::string replay = levelgen::WriteReplay(spec, layout).dump(1) + "\n";
-            const std::filesystem::path scenePath = std::filesystem::path(content) / "Scenes" / (spec.scene + ".json");
-            const std::filesystem::path replayPath = std::filesystem::path(content) / "Replays" / (spec.scene + ".json");
+            const levelgen::PlannedLevel level = levelgen::ReadPlan(plan, content);
+            const levelgen::Layout layout = levelgen::LayOut(level.plan);
+            const std::string scene = levelgen::SceneText(levelgen::WriteScene(level, layout));
+            const std::string replay = levelgen::ReplayText(levelgen::WriteReplay(level, layout));
+            const std::filesystem::path scenePath = std::filesystem::path(content) / "Scenes" / (level.scene + ".json");
+            const std::filesystem::path replayPath =
+                std::filesystem::path(content) / "Replays" / (level.scene + ".json");
             if (check) {
                 for (const auto& [path, text] : {std::pair{scenePath, scene}, std::pair{replayPath, replay}})
                     if (ReadAll(path) != text) {
@@ -99,7 +67,7 @@ int main(int argc, char** argv) {
                 status = 1;
                 continue;
             }
-            std::cout << spec.scene << ": " << layout.tapFrames.size() << " taps, " << layout.pieces.size()
+            std::cout << level.scene << ": " << layout.tapFrames.size() << " taps, " << layout.pieces.size()
                       << " pieces, goal at z " << layout.winZ << " (" << layout.winZ / layout.speed << " s), speed "
                       << layout.speed << "\n";
         } catch (const levelgen::LayoutError& e) {
