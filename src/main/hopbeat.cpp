@@ -21,6 +21,8 @@
 #include "platform/World.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/Replay.h"
+#include "screens/LanguageSetting.h"
+#include "tables/LanguageTexts.h"
 #if defined(HOPBEAT_HAS_WINDOW) && __has_include("platform/sdl/SdlRunner.h")
 #include "platform/sdl/SdlRunner.h"
 #define HB_WINDOW 1
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
     bool headless = false, traceFrames = false;
     long long frames = -1;
     double dt = 1.0 / 60.0;
-    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir;
+    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir, langCode;
     std::vector<std::string> prefs;
     app.add_flag("--headless", headless, "Run without a window or sound device, on a fixed step, printing the log");
     app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
@@ -96,6 +98,9 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshot,
                    "Render --frames frames in a window and write a PNG (with --replay: that frame of the replay)");
     app.add_option("--plugins", pluginDir, "Folder of host-bridge plug-ins to load");
+    app.add_option("--lang", langCode,
+                   "Play this run in a language: en, es, zh-CN, zh-TW, ja, fr, de, it, nl, ru, ar or ko (the stored "
+                   "choice stays)");
     app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with frame number and game time");
     CLI11_PARSE(app, argc, argv);
 
@@ -145,6 +150,7 @@ int main(int argc, char** argv) {
     EngineServices services;
     services.prefs = &store;
     services.hostBridge = &HostBridge::Instance();
+    services.texts = &LanguageTexts::Instance();
     Engine::Install(services);
     auto setPref = [&](const std::string& kv) {
         std::string key;
@@ -160,6 +166,18 @@ int main(int argc, char** argv) {
         for (auto& [k, v] : replay->prefs) store.SetInt(k, v);
     for (const std::string& kv : prefs)
         if (!setPref(kv)) return 2;
+
+    Language language = LanguageSetting::Stored(store);
+    if (!langCode.empty()) {
+        auto chosen = LanguageTexts::FromCode(langCode);
+        if (!chosen) {
+            std::fprintf(stderr, "hopbeat: --lang \"%s\" is none of en, es, zh-CN, zh-TW, ja, fr, de, it, nl, ru, ar, ko\n",
+                         langCode.c_str());
+            return 2;
+        }
+        language = *chosen;
+    }
+    LanguageSetting::Use(language);
 
     if (!pluginDir.empty()) HostBridge::Instance().LoadPlugins(pluginDir);
 

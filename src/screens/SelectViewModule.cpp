@@ -12,6 +12,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "screens/LoadingSelectToGameState.h"
+#include "screens/ScreenTexts.h"
+#include "screens/TextIds.h"
 #include "tables/LocalDataManager.h"
 
 HB_REGISTER_VIEW_MODULE(SelectViewModule, 2);
@@ -38,7 +40,8 @@ SelectViewModule::Node::Node(GameObject& obj, std::shared_ptr<Levels_table> tabl
     : m_sceneObject(obj), m_table(std::move(table)) {
     auto objects = ViewTools::CollectAllSceneObjects(obj);
     m_text.Reset(ViewTools::GetComponentByName<Text>(objects, "Text"));
-    if (m_text) m_text->text = "id = " + std::to_string(m_table->id) + " , levelName = " + m_table->levelName;
+    if (m_text)
+        ScreenTexts::Show(*m_text, TextIds::kLevelSelectEntry, {std::to_string(m_table->id), m_table->levelName});
     m_button.Reset(obj.GetComponent<Button>());
     if (m_button) {
         // The id, not this entry: entries move when the list grows.
