@@ -64,18 +64,30 @@ Language LanguageTexts::FromEnvironment() {
 
 const std::string& LanguageTexts::Column(const Language_languagetable& row, Language language) {
     switch (language) {
-        case Language::Spanish: return row.spanish;
-        case Language::ChineseSimplified: return row.chinesesimplified;
-        case Language::ChineseTraditional: return row.chinesetraditional;
-        case Language::Japanese: return row.japanese;
-        case Language::French: return row.french;
-        case Language::German: return row.german;
-        case Language::Italian: return row.italian;
-        case Language::Dutch: return row.dutch;
-        case Language::Russian: return row.russian;
-        case Language::Arabic: return row.arabic;
-        case Language::Korean: return row.korean;
-        case Language::English: break;
+        case Language::Spanish:
+            return row.spanish;
+        case Language::ChineseSimplified:
+            return row.chinesesimplified;
+        case Language::ChineseTraditional:
+            return row.chinesetraditional;
+        case Language::Japanese:
+            return row.japanese;
+        case Language::French:
+            return row.french;
+        case Language::German:
+            return row.german;
+        case Language::Italian:
+            return row.italian;
+        case Language::Dutch:
+            return row.dutch;
+        case Language::Russian:
+            return row.russian;
+        case Language::Arabic:
+            return row.arabic;
+        case Language::Korean:
+            return row.korean;
+        case Language::English:
+            break;
     }
     return row.english;
 }
@@ -83,7 +95,10 @@ const std::string& LanguageTexts::Column(const Language_languagetable& row, Lang
 std::shared_ptr<Language_languagetable> LanguageTexts::Row(int id) {
     auto it = m_rows.find(id);
     if (it != m_rows.end()) return it->second;
-    auto row = LocalDataManager::Instance().GetLocalModelManager().GetLanguage_languagetableModelInstance().GetElementById(id);
+    Language_languagetableModel& model =
+        m_model ? *m_model
+                : LocalDataManager::Instance().GetLocalModelManager().GetLanguage_languagetableModelInstance();
+    auto row = model.GetElementById(id);
     m_rows[id] = row;
     return row;
 }
@@ -95,8 +110,8 @@ std::string LanguageTexts::Get(int id) {
     if (!text.empty()) return text;
     const bool english = !row->english.empty();
     if (m_warned.insert({id, m_current}).second)
-        Log::Warning(std::string("language table: text ") + std::to_string(id) + " has no " +
-                     InfoOf(m_current).column + " text; " + (english ? "the English one" : "its id") + " is shown");
+        Log::Warning(std::string("language table: text ") + std::to_string(id) + " has no " + InfoOf(m_current).column +
+                     " text; " + (english ? "the English one" : "its id") + " is shown");
     return english ? row->english : "#" + std::to_string(id);
 }
 

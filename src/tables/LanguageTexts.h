@@ -18,6 +18,7 @@
 #include "platform/ui/TextSource.h"
 
 class Language_languagetable;
+class Language_languagetableModel;
 
 // In the order of the table's columns.
 HB_ENUM(Language, (English, 0), (Spanish, 1), (ChineseSimplified, 2), (ChineseTraditional, 3), (Japanese, 4),
@@ -25,9 +26,14 @@ HB_ENUM(Language, (English, 0), (Spanish, 1), (ChineseSimplified, 2), (ChineseTr
 
 class LanguageTexts final : public TextSource, public Singleton<LanguageTexts> {
 public:
+    // Over the app's language table (LocalDataManager), read on the first lookup.
+    LanguageTexts() = default;
+    // Over another model (tests).
+    explicit LanguageTexts(Language_languagetableModel& model) : m_model(&model) {}
+
     struct Info {
         Language language;
-        const char* code;        // what --lang and the preference take
+        const char* code;    // what --lang and the preference take
         const char* column;  // the table's column
         bool rightToLeft;
     };
@@ -66,6 +72,7 @@ public:
 private:
     std::shared_ptr<Language_languagetable> Row(int id);
 
+    Language_languagetableModel* m_model = nullptr;
     Language m_current = Language::English;
     // Rows as the model gave them (null for an id it lacks), so a missing row
     // is reported by the model once, not on every redraw.

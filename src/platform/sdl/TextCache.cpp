@@ -31,7 +31,8 @@ bool IsSpace(char32_t c) { return c == ' ' || c == 0x3000 || c == 0x00A0 || c ==
 
 // CJK text breaks between any two characters, but not before closing marks.
 bool NoBreakBefore(char32_t c) {
-    static const std::u32string marks = U"。，、．！？：；）」』】〉》〕ー・々ぁぃぅぇぉっゃゅょァィゥェォッャュョ%％!?,.:;)";
+    static const std::u32string marks =
+        U"。，、．！？：；）」』】〉》〕ー・々ぁぃぅぇぉっゃゅょァィゥェォッャュョ%％!?,.:;)";
     return marks.find(c) != std::u32string::npos;
 }
 
@@ -109,10 +110,10 @@ TTF_Font* TextCache::Font(int role, int pixelSize) {
     if (m_ttfInit && !file.empty()) f = TTF_OpenFont(file.c_str(), pixelSize);
     if (!f && role == kLatin && !m_reported) {
         m_reported = true;
-        Log::Error(file.empty() ? std::string("text: no font found (install fonts-dejavu-core: ") +
-                                      Fonts()[kLatin].files[0] + "); labels are not drawn"
-                                : "text: the font " + file + " cannot be opened (" + TTF_GetError() +
-                                      "); labels are not drawn");
+        Log::Error(file.empty()
+                       ? std::string("text: no font found (install fonts-dejavu-core: ") + Fonts()[kLatin].files[0] +
+                             "); labels are not drawn"
+                       : "text: the font " + file + " cannot be opened (" + TTF_GetError() + "); labels are not drawn");
     }
     m_fonts[{role, pixelSize}] = f;
     return f;
@@ -216,8 +217,7 @@ std::vector<TextCache::Line> TextCache::Layout(const std::string& text, int pixe
                 std::vector<FriBidiLevel> levels(n);
                 FriBidiParType base = rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
                 fribidi_get_bidi_types(chars.data(), static_cast<FriBidiStrIndex>(n), types.data());
-                fribidi_get_bracket_types(chars.data(), static_cast<FriBidiStrIndex>(n), types.data(),
-                                          brackets.data());
+                fribidi_get_bracket_types(chars.data(), static_cast<FriBidiStrIndex>(n), types.data(), brackets.data());
                 if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n),
                                                          &base, levels.data()))
                     std::fill(levels.begin(), levels.end(), rightToLeft ? 1 : 0);
