@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
     if (!langCode.empty()) {
         auto chosen = LanguageTexts::FromCode(langCode);
         if (!chosen) {
-            std::fprintf(stderr, "hopbeat: --lang \"%s\" is none of en, es, zh-CN, zh-TW, ja, fr, de, it, nl, ru, ar, ko\n",
+            std::fprintf(stderr,
+                         "hopbeat: --lang \"%s\" is none of en, es, zh-CN, zh-TW, ja, fr, de, it, nl, ru, ar, ko\n",
                          langCode.c_str());
             return 2;
         }

@@ -138,7 +138,8 @@ void UiRenderer::DrawObject(GameObject& g, const Canvas& canvas, Vec2 win, float
         int wrap = px.width >= 1 ? static_cast<int>(std::ceil(px.width)) : 0;
         // A label set to a side keeps to the side where its lines begin.
         TextAnchor align = text->alignment;
-        if (rtl && align != TextAnchor::Center) align = align == TextAnchor::Left ? TextAnchor::Right : TextAnchor::Left;
+        if (rtl && align != TextAnchor::Center)
+            align = align == TextAnchor::Left ? TextAnchor::Right : TextAnchor::Left;
         const TextTexture* t = m_text.Get(text->text, size, wrap, align, rtl);
         if (!t) continue;
         float x = px.x;

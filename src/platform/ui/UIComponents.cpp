@@ -128,8 +128,10 @@ std::string TextSource::Format(const std::string& pattern, const std::vector<std
                 bool digits = true;
                 std::size_t n = 0;
                 for (std::size_t k = i + 1; k < close; ++k) {
-                    if (pattern[k] < '0' || pattern[k] > '9') digits = false;
-                    else n = n * 10 + static_cast<std::size_t>(pattern[k] - '0');
+                    if (pattern[k] < '0' || pattern[k] > '9')
+                        digits = false;
+                    else
+                        n = n * 10 + static_cast<std::size_t>(pattern[k] - '0');
                 }
                 if (digits && n < args.size()) {
                     out += args[n];
