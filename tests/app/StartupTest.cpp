@@ -45,9 +45,9 @@ TEST_F(StartupTest, TheBootstrapRegistersEveryModuleViewAndStateWithNothingOpen)
     EXPECT_EQ(DataModuleManager::Instance().ModuleCount(), 2u);
     EXPECT_EQ(StateManager::Instance().StateCount(), 5u);
     ViewModuleManager& views = ViewModuleManager::Instance();
-    ASSERT_EQ(views.ViewCount(), 4u);
+    ASSERT_EQ(views.ViewCount(), 5u);
     for (ViewNames name : {ViewNames::LoginViewModule, ViewNames::SelectViewModule, ViewNames::LoadingViewModule,
-                           ViewNames::GameViewModule}) {
+                           ViewNames::GameViewModule, ViewNames::LanguageViewModule}) {
         auto data = views.GetViewModuleData(name);
         ASSERT_NE(data, nullptr) << EnumText(name);
         EXPECT_FALSE(data->m_sceneObject) << EnumText(name);

@@ -9,8 +9,11 @@
 #include "app/ViewModuleManager.h"
 #include "platform/EngineServices.h"
 #include "platform/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "screens/LanguageSetting.h"
+#include "screens/LanguageViewModule.h"
 #include "screens/LoadingViewModule.h"
 #include "screens/LoginViewModule.h"
 #include "screens/ScreensTest.h"
@@ -31,6 +34,7 @@ protected:
         views.RegisterViewModule(std::make_shared<ViewModuleData>(std::make_shared<LoginViewModule>(), nullptr));
         views.RegisterViewModule(std::make_shared<ViewModuleData>(select, nullptr));
         views.RegisterViewModule(std::make_shared<ViewModuleData>(std::make_shared<LoadingViewModule>(), nullptr));
+        views.RegisterViewModule(std::make_shared<ViewModuleData>(choice, nullptr));
         ViewModuleManager::ListenForLanguage(bus);
         g_refreshes = 0;
         bus.RegisterEvent(LocalMessageType::CC_REFRESH_LANGUAGE, HandleEvent(&CountRefresh));
@@ -53,6 +57,7 @@ protected:
     ViewModuleManager& views = ViewModuleManager::Instance();
     EventSystemManager& bus = EventSystemManager::Instance();
     std::shared_ptr<SelectViewModule> select = std::make_shared<SelectViewModule>();
+    std::shared_ptr<LanguageViewModule> choice = std::make_shared<LanguageViewModule>();
 
 private:
     EngineServices m_previous;
@@ -106,4 +111,28 @@ TEST_F(LanguageTest, TheStoredChoiceWinsOverTheSystemAndABadOneIsWarned) {
     prefs.SetString(LanguageSetting::kKey, "xx");
     EXPECT_EQ(LanguageSetting::Stored(prefs), LanguageTexts::FromEnvironment());
     EXPECT_EQ(log.Count("preferences: \"xx\" under \"Language\" names no language; the system's is used"), 1u);
+}
+
+TEST_F(LanguageTest, TheLanguageChoiceNamesEachLanguageInItselfAndATapSwitches) {
+    views.OpenView(ViewNames::LanguageViewModule, {}, UILayers::First);
+    const auto& entries = choice->entries();
+    ASSERT_EQ(entries.size(), LanguageTexts::kCount);
+    const std::vector<std::string> names{"English", "Español",  "简体中文",   "繁體中文", "日本語",  "Français",
+                                         "Deutsch", "Italiano", "Nederlands", "Русский",  "العربية", "한국어"};
+    for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].label->text, names[i]);
+    EXPECT_EQ(Label(ViewNames::LanguageViewModule, "Title"), "Language");
+
+    entries[9].button->onClick.Invoke();  // Русский
+    EXPECT_EQ(g_refreshes, 1);
+    EXPECT_EQ(prefs.GetString(LanguageSetting::kKey), "ru");
+    EXPECT_EQ(Label(ViewNames::LanguageViewModule, "Title"), "Язык");
+    EXPECT_EQ(Label(ViewNames::LanguageViewModule, "BackButton/Label"), "Назад");
+    EXPECT_EQ(entries[9].label->text, "Русский") << "names stay in their own language";
+    EXPECT_NE(entries[9].back->color.r, entries[0].back->color.r) << "the chosen one is lit";
+
+    choice->entries()[12 - 1].button->onClick.Invoke();
+    EXPECT_EQ(LanguageTexts::Instance().Current(), Language::Korean);
+    GameObject* back = Root(ViewNames::LanguageViewModule)->Find("BackButton");
+    back->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_FALSE(views.IsOpened(ViewNames::LanguageViewModule));
 }
