@@ -43,25 +43,15 @@ GameObject* LanguageViewModule::OnCreate() {
     }
     m_root.Reset(root);
     m_entries.clear();
-    // Entries fill the columns row by row from the template's place.
-    auto* rect = m_nodeTemplate->GetComponent<RectTransform>();
-    const Vec2 size = rect ? rect->sizeDelta : Vec2{300, 64};
-    const float gap = 12;
-    const Vec3 first = m_nodeTemplate->localPosition();
-    int i = 0;
     for (const LanguageTexts::Info& info : LanguageTexts::Languages()) {
         GameObject& copy = SceneFile::Instantiate(*m_nodeTemplate);
         copy.SetParent(m_content.Get(), true);
         copy.SetLocalScale(Vec3::One());
-        const int column = i % kColumns, row = i / kColumns;
-        copy.SetLocalPosition(first + Vec3{(column - (kColumns - 1) * 0.5f) * (size.x + gap),
-                                           -static_cast<float>(row) * (size.y + gap), 0});
         copy.SetActive(true);
         Entry e{info.language, Ref<GameObject>(&copy), Ref<Text>(copy.GetComponentInChildren<Text>(true)),
                 Ref<Image>(copy.GetComponent<Image>()), Ref<Button>(copy.GetComponent<Button>())};
         if (e.label) ScreenTexts::Show(*e.label, LanguageTexts::NameTextId(info.language));
         m_entries.push_back(e);
-        ++i;
     }
     return root;
 }
@@ -86,6 +76,21 @@ void LanguageViewModule::Choose(Language language) {
 }
 
 void LanguageViewModule::Highlight() {
+    // Entries fill the rows in reading order from the template's place: from
+    // the right in a right-to-left language.
+    auto* rect = m_nodeTemplate ? m_nodeTemplate->GetComponent<RectTransform>() : nullptr;
+    const Vec2 size = rect ? rect->sizeDelta : Vec2{300, 64};
+    const float gap = 12;
+    const Vec3 first = m_nodeTemplate ? m_nodeTemplate->localPosition() : Vec3::Zero();
+    const bool rtl = LanguageTexts::Instance().RightToLeft();
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        int column = static_cast<int>(i) % kColumns;
+        const int row = static_cast<int>(i) / kColumns;
+        if (rtl) column = kColumns - 1 - column;
+        if (GameObject* g = m_entries[i].object.Get())
+            g->SetLocalPosition(first + Vec3{(column - (kColumns - 1) * 0.5f) * (size.x + gap),
+                                             -static_cast<float>(row) * (size.y + gap), 0});
+    }
     const Language current = LanguageTexts::Instance().Current();
     for (Entry& e : m_entries) {
         const bool chosen = e.language == current;

@@ -39,6 +39,7 @@ public:
     static constexpr int kColumns = 2;
 
 private:
+    // Places the entries in reading order and lights the chosen one.
     void Highlight();
 
     Ref<GameObject> m_root, m_nodeTemplate, m_content;

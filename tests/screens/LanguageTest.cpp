@@ -130,7 +130,11 @@ TEST_F(LanguageTest, TheLanguageChoiceNamesEachLanguageInItselfAndATapSwitches) 
     EXPECT_EQ(entries[9].label->text, "Русский") << "names stay in their own language";
     EXPECT_NE(entries[9].back->color.r, entries[0].back->color.r) << "the chosen one is lit";
 
-    choice->entries()[12 - 1].button->onClick.Invoke();
+    EXPECT_LT(entries[0].object->localPosition().x, entries[1].object->localPosition().x);
+    entries[10].button->onClick.Invoke();  // العربية
+    EXPECT_GT(entries[0].object->localPosition().x, entries[1].object->localPosition().x)
+        << "right to left, the list reads from the right";
+    entries[11].button->onClick.Invoke();
     EXPECT_EQ(LanguageTexts::Instance().Current(), Language::Korean);
     GameObject* back = Root(ViewNames::LanguageViewModule)->Find("BackButton");
     back->GetComponent<Button>()->onClick.Invoke();
