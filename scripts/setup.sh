@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev
   libfribidi-dev fonts-dejavu-core fonts-wqy-microhei fonts-kacst-one libgl1-mesa-dri xvfb xauth xdotool
   help2man desktop-file-utils appstream man-db file dpkg-dev
+  libimgui-dev
 )
 
 missing=()

@@ -29,6 +29,10 @@
 #include "platform/sdl/SdlRunner.h"
 #define HB_WINDOW 1
 #endif
+#if defined(HOPBEAT_HAS_EDITOR) && __has_include("editor/ui/EditorWindow.h")
+#include "editor/ui/EditorWindow.h"
+#define HB_EDITOR 1
+#endif
 
 namespace fs = std::filesystem;
 
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
     long long frames = -1;
     double dt = 1.0 / 60.0, dtJitter = 0;
     std::uint64_t seed = 1;
-    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir, recordFile, langCode;
+    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir, recordFile, editScene, editScript, langCode;
     std::vector<std::string> prefs;
     app.add_flag("--headless", headless, "Run without a window or sound device, on a fixed step, printing the log");
     app.add_option("--frames", frames, "Stop after this many steps of 1/60 s")->check(CLI::NonNegativeNumber);
@@ -111,6 +115,8 @@ int main(int argc, char** argv) {
     app.add_option("--lang", langCode,
                    "Play this run in a language: en, es, zh-CN, zh-TW, ja, fr, de, it, nl, ru, ar or ko (the stored "
                    "choice stays)");
+    app.add_option("--edit", editScene, "Open a level in the level editor (\"Scenes/Level2\" or a file)");
+    app.add_option("--edit-script", editScript, "With --edit: editor command lines to run first");
     app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with step number and game time");
     app.add_flag("--state-hash", stateHash, "At the end, print a hash of where every object stands");
     CLI11_PARSE(app, argc, argv);
@@ -204,6 +210,21 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+
+    if (!editScene.empty()) {
+#ifdef HB_EDITOR
+        EditorRunOptions e;
+        e.scene = editScene;
+        e.script = editScript;
+        e.screenshotPath = screenshot;
+        e.frames = static_cast<int>(frames);
+        e.stop = &g_stop;
+        return RunEditorWindow(e);
+#else
+        std::fprintf(stderr, "hopbeat: this build has no level editor (it needs the window)\n");
+        return 2;
+#endif
+    }
 
     World world;
     worldForTrace = &world;

@@ -1,4 +1,5 @@
 #include "platform/sdl/SdlRunner.h"
+#include "platform/sdl/WindowOverlay.h"
 
 #include <SDL.h>
 
@@ -77,6 +78,18 @@ int RunWindowed(World& world, const WindowOptions& o) {
         return kExitNoOpenGL;
     }
 
+    renderer.SetDebugDrawing(o.debugDrawing);
+    if (o.overlay && !o.overlay->Open(window.sdl(), window.glContext())) {
+        std::fprintf(stderr, "hopbeat: the window's overlay cannot start\n");
+        return kExitNoOpenGL;
+    }
+    struct CloseOverlay {
+        WindowOverlay* o;
+        ~CloseOverlay() {
+            if (o) o->Close();
+        }
+    } closeOverlay{o.overlay};
+
     Restore restore{world, world.onRender, AudioDevice::Current()};
     std::unique_ptr<SdlAudioDevice> audio;
     if (fixedDt == 0) {
@@ -118,6 +131,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
         const double pollNow = Seconds(SDL_GetPerformanceCounter());
         const Uint32 ticksNow = SDL_GetTicks();
         while (SDL_PollEvent(&e)) {
+            if (o.overlay && o.overlay->Handle(e)) continue;
             // Presses count in the step they happened in; fixed-step runs
             // give them to the next step.
             if (fixedDt == 0) world.input().SetEventTime(EventTime(e, pollNow, ticksNow));
@@ -130,7 +144,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
                 case WindowAction::None:
                     break;
                 case WindowAction::Quit:
-                    quit = true;
+                    quit = !o.overlay || o.overlay->AllowQuit();
                     break;
                 case WindowAction::ToggleFullscreen:
                     window.SetFullscreen(!window.fullscreen());
@@ -144,7 +158,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
             }
         }
         world.input().SetEventTime(std::nullopt);
-        if (quit) break;
+        if (quit || (o.overlay && o.overlay->QuitRequested())) break;
 
         world.input().SetWindowSize(window.windowSize());
         window.DrawableSize(drawW, drawH);
@@ -169,6 +183,8 @@ int RunWindowed(World& world, const WindowOptions& o) {
             fpsTime = 0;
             fpsFrames = 0;
         }
+
+        if (o.overlay && drawThisFrame) o.overlay->Draw(world, drawW, drawH);
 
         // The back buffer holds this frame until the swap.
         const bool lastStep = o.steps >= 0 && world.time().frameCount >= o.steps;

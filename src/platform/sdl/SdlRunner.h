@@ -11,6 +11,7 @@
 #include <string>
 
 class World;
+class WindowOverlay;
 
 struct WindowOptions {
     int width = 1280, height = 720;
@@ -28,6 +29,10 @@ struct WindowOptions {
     // screenshots). Fixed-step runs play no sound, like headless ones, so
     // they are repeatable.
     double fixedDt = 0;
+    // Drawn over every frame, with the first look at every event.
+    WindowOverlay* overlay = nullptr;
+    // Start with the F1 debug drawing on.
+    bool debugDrawing = false;
     // Set by a signal handler to end the run cleanly.
     const std::atomic<bool>* stop = nullptr;
 };
