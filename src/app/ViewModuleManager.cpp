@@ -24,12 +24,10 @@ void ViewModuleManager::ListenForLanguage(EventSystemManager& manager) {
 }
 
 void ViewModuleManager::RefreshTexts() {
-    // Every label of the loaded scenes, so a closed view and a label outside
-    // the views are current too when they show again.
+    // Every label of the loaded scenes, not only the open views': a closed
+    // view and a label outside the views are current too when they show again.
     if (World* world = World::Current())
         for (Text* text : world->FindObjectsOfType<Text>(true)) text->ResolveText();
-    for (const auto& [name, data] : m_viewModuleDatas)
-        if (data->m_isOpened && !Gone(data->m_sceneObject)) TextSource::ResolveAll(*data->m_sceneObject);
 }
 
 void ViewModuleManager::RegisterViewModule(std::shared_ptr<ViewModuleData> viewModuleDatas) {

@@ -53,7 +53,7 @@ public:
     void OnUpdate(float deltaTime, float unscaledDeltaTime);
 
     // Labels with a text id take the current language: every label of the
-    // loaded scenes, the open views' included. Run on CC_REFRESH_LANGUAGE.
+    // loaded scenes, the open views' among them. Run on CC_REFRESH_LANGUAGE.
     void RefreshTexts();
     // Subscribes RefreshTexts to CC_REFRESH_LANGUAGE, once however often called.
     static void ListenForLanguage(EventSystemManager& manager);

@@ -2,9 +2,6 @@
 // such as "ja"), the system's language until the player picks one.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "tables/LanguageTexts.h"
 
 class PreferenceStore;
@@ -18,6 +15,6 @@ Language Stored(const PreferenceStore& store);
 // telling anyone: start-up and `--lang` runs.
 void Use(Language language);
 // The player's choice: stored, used, and CC_REFRESH_LANGUAGE sent once so
-// every open view redraws. Choosing the current language again does nothing.
+// every open view redraws. The language in use already is only stored.
 void Change(Language language, PreferenceStore& store);
 }  // namespace LanguageSetting
