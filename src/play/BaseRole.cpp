@@ -6,6 +6,7 @@
 
 #include "leveldata/Grid.h"
 #include "platform/Log.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
 #include "play/BaseElement.h"
 #include "play/BaseTile.h"
@@ -13,6 +14,7 @@
 #include "play/ICollider.h"
 #include "play/LayerMaskUtil.h"
 #include "play/MapController.h"
+#include "play/SoundEffects.h"
 
 HB_REGISTER_COMPONENT(BaseRole, Component)
 
@@ -107,7 +109,10 @@ void BaseRole::OnTriggerEnter(BoxCollider& other) {
                 m_currentGrid = tile->m_grid;
             }
             GameController* gc = GameController::Instance.Get();
-            if (gc && gc->m_state == GameController::State::Run && IsCanDescent()) SwitchState(State::Move);
+            if (gc && gc->m_state == GameController::State::Run && IsCanDescent()) {
+                if (m_state == State::Jump) AudioSource::PlayOneShot(SoundEffects::kLand);
+                SwitchState(State::Move);
+            }
         }
     }
     if (auto* c = dynamic_cast<ICollider*>(element)) c->OnTriggerEnterForRole(other);

@@ -16,7 +16,7 @@
 #include "screens/LanguageSetting.h"
 #include "screens/ScreenTexts.h"
 
-HB_REGISTER_VIEW_MODULE(LanguageViewModule, 7);
+HB_REGISTER_VIEW_MODULE(LanguageViewModule, 8);
 
 namespace {
 const char* const kTemplate = "UI/LanguageUI";

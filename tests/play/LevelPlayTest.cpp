@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/DataModuleManager.h"
+#include "app/StateManager.h"
 #include "app/ViewModuleManager.h"
 #include "platform/Replay.h"
 #include "platform/RunRecording.h"
@@ -14,6 +15,7 @@
 #include "play/PlayTest.h"
 #include "play/PlayerController.h"
 #include "screens/LevelDataModule.h"
+#include "screens/RunShell.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -55,6 +57,15 @@ TEST_P(ShippedReplayTest, WinsItsLevelAndMovesOn) {
     EXPECT_EQ(Fails(), 0u) << LogText();
     ASSERT_TRUE(Level());
     EXPECT_EQ(Level()->CurrentLevelNum(), c.numberAfter);
+    if (std::string(c.next) == "select") {
+        // After the last level: the level select, the curtain open over it.
+        ASSERT_NE(StateManager::Instance().CurrentState(), nullptr);
+        EXPECT_EQ(StateManager::Instance().CurrentState()->GetName(), StateNames::SelectState) << LogText();
+        EXPECT_FALSE(ViewModuleManager::Instance().IsOpened(ViewNames::LoadingViewModule));
+        ASSERT_TRUE(RunShell::Instance);
+        EXPECT_EQ(RunShell::Instance->card().kind, RunShell::CardKind::AllComplete);
+        return;
+    }
     EXPECT_EQ(world.scenes().activeSceneName(), c.next) << LogText();
     // The next level stands ready behind the HUD.
     ASSERT_TRUE(GameController::Instance);
@@ -63,7 +74,7 @@ TEST_P(ShippedReplayTest, WinsItsLevelAndMovesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedReplayTest,
                          ::testing::Values(ShippedCase{"Level1", 1, "Level2"}, ShippedCase{"Level2", 2, "Level3"},
-                                           ShippedCase{"Level3", 3, "Level1"}),
+                                           ShippedCase{"Level3", 3, "select"}),
                          [](const auto& info) { return std::string(info.param.level); });
 
 TEST_P(ShippedReplayTest, PressingOnlyStartFailsAndKeepsTheLevel) {

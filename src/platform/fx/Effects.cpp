@@ -5,6 +5,8 @@
 #include "platform/fx/ParticleSystem.h"
 #include "platform/fx/TrailRenderer.h"
 
+std::int32_t ParticleSystem::s_burstLimit = -1;
+
 HB_REGISTER_COMPONENT(ParticleSystem, Component, HB_FIELD(ParticleSystem, duration), HB_FIELD(ParticleSystem, looping),
                       HB_FIELD(ParticleSystem, playOnAwake), HB_FIELD(ParticleSystem, startLifetime),
                       HB_FIELD(ParticleSystem, startSpeed), HB_FIELD(ParticleSystem, startSize),
@@ -36,7 +38,8 @@ void ParticleSystem::Play(bool withChildren) {
     m_playing = m_emitting = true;
     m_time = 0;
     m_emitCarry = 0;
-    if (burstCount > 0) Emit(burstCount);
+    const std::int32_t burst = s_burstLimit >= 0 ? std::min(burstCount, s_burstLimit) : burstCount;
+    if (burst > 0) Emit(burst);
     if (withChildren)
         for (auto* c : Children()) c->Play(false);
 }
