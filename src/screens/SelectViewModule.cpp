@@ -77,9 +77,11 @@ void SelectViewModule::Node::ShowRecord(GameObject& obj) {
     m_locked = !reached;
     if (GameObject* best = obj.Find("Best"))
         if (auto* text = best->GetComponent<Text>())
-            text->text = m_locked                 ? "locked"
-                         : records.Wins(name) > 0 ? "complete"
-                                                  : "best " + std::to_string(records.Best(name)) + "%";
+            ScreenTexts::Show(*text,
+                              m_locked                 ? TextIds::kLocked
+                              : records.Wins(name) > 0 ? TextIds::kComplete
+                                                       : TextIds::kBest,
+                              {std::to_string(records.Best(name))});
     if (auto* button = obj.GetComponent<Button>()) button->interactable = !m_locked;
 }
 

@@ -39,7 +39,7 @@ TEST(ShippedTexts, EveryTextTheGameShowsIsInAllTwelveLanguages) {
 
     // Labels of every scene and template, the texts the screens set, the
     // language names and the titles of the listed levels.
-    std::set<int> ids{TextIds::kGameName, TextIds::kLoginProgress, TextIds::kLevelSelectEntry, TextIds::kLanguage};
+    std::set<int> ids(std::begin(TextIds::kCodeIds), std::end(TextIds::kCodeIds));
     for (const char* folder : {"Scenes", "UI"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(content / folder))
             if (entry.path().extension() == ".json") {
