@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/ViewModuleManager.h"
 #include "platform/Display.h"
 #include "platform/GameObject.h"
 #include "platform/SceneFile.h"
@@ -90,6 +91,8 @@ void SettingsViewModule::Bind(GameObject& root) {
     m_calibration.Reset(root.Find("Calibration"));
     m_back.Reset(MenuUi::At<Button>(root, "Back", t));
     m_calibrate.Reset(MenuUi::At<Button>(root, "Calibrate", t));
+    // The language choice is its own view; older templates may lack its button.
+    if (GameObject* language = root.Find("Language")) m_language.Reset(language->GetComponent<Button>());
     m_apply.Reset(MenuUi::At<Button>(root, "Calibration/Apply", t));
     m_cancel.Reset(MenuUi::At<Button>(root, "Calibration/Cancel", t));
     m_info.Reset(MenuUi::At<Text>(root, "Calibration/Info", t));
@@ -129,6 +132,8 @@ void SettingsViewModule::OnOpen(const std::any&) {
         if (RunShell* s = RunShell::Instance.Get()) s->CloseSettings();
     });
     MenuUi::Wire(m_calibrate.Get(), [this] { StartCalibration(); });
+    MenuUi::Wire(m_language.Get(),
+                 [] { ViewModuleManager::Instance().OpenView(ViewNames::LanguageViewModule, {}, UILayers::Second); });
     MenuUi::Wire(m_apply.Get(), [this] { ApplyProposal(); });
     MenuUi::Wire(m_cancel.Get(), [this] { EndCalibration(); });
     m_calibrationNav.SetButtons({m_apply.Get(), m_cancel.Get()});

@@ -20,7 +20,7 @@ protected:
 }  // namespace
 
 TEST_F(TextLayoutTest, EachScriptTakesItsFontAndRunsStandInVisualOrder) {
-    auto ltr = cache.Layout("Level العربية", 32, 0, false);
+    auto ltr = cache.Layout("Level العربية", 32, 0);
     ASSERT_EQ(ltr.size(), 1u);
     ASSERT_EQ(ltr[0].runs.size(), 2u);
     EXPECT_EQ(ltr[0].runs[0].utf8, "Level ");
@@ -30,24 +30,31 @@ TEST_F(TextLayoutTest, EachScriptTakesItsFontAndRunsStandInVisualOrder) {
     EXPECT_TRUE(ltr[0].runs[1].rightToLeft);
     EXPECT_GT(ltr[0].runs[1].x, ltr[0].runs[0].x);
 
-    // In a right-to-left line the Latin word stands at the end, on the left.
-    auto rtl = cache.Layout("Level العربية", 32, 0, true);
+    // A line that begins in Arabic reads from the right: its Latin word,
+    // last in the text, stands on the left.
+    auto rtl = cache.Layout("العربية Level", 32, 0);
     ASSERT_EQ(rtl.size(), 1u);
     ASSERT_GE(rtl[0].runs.size(), 2u);
-    EXPECT_EQ(rtl[0].runs.front().utf8, "العربية");
-    EXPECT_EQ(rtl[0].runs.back().utf8, "Level");
-    EXPECT_FALSE(rtl[0].runs.back().rightToLeft);
+    EXPECT_EQ(rtl[0].runs.front().utf8, "Level");
+    EXPECT_FALSE(rtl[0].runs.front().rightToLeft);
     EXPECT_EQ(rtl[0].runs.front().x, 0);
+    EXPECT_EQ(rtl[0].runs.back().utf8, "العربية ") << "the word gap stays with the Arabic word";
 
     // Digits in Arabic text keep their own order: "10" is not drawn "01".
-    auto digits = cache.Layout("التقدم 10٪", 32, 0, true);
+    auto digits = cache.Layout("التقدم 10٪", 32, 0);
     ASSERT_EQ(digits.size(), 1u);
     bool found = false;
     for (const auto& run : digits[0].runs)
         if (run.utf8.find("10") != std::string::npos) found = !run.rightToLeft;
     EXPECT_TRUE(found) << "the number is a left-to-right run";
+    EXPECT_TRUE(digits[0].runs.back().rightToLeft) << "the word that begins the line stands on the right";
 
-    auto cjk = cache.Layout("日本語 English", 32, 0, false);
+    // A sign alone is not mirrored: the "<" button stays "<".
+    auto sign = cache.Layout("<", 32, 0);
+    ASSERT_EQ(sign[0].runs.size(), 1u);
+    EXPECT_FALSE(sign[0].runs[0].rightToLeft);
+
+    auto cjk = cache.Layout("日本語 English", 32, 0);
     ASSERT_EQ(cjk[0].runs.size(), 2u);
     EXPECT_EQ(cjk[0].runs[0].font, TextCache::kCjk);
     EXPECT_EQ(cjk[0].runs[1].font, TextCache::kLatin);
@@ -56,7 +63,7 @@ TEST_F(TextLayoutTest, EachScriptTakesItsFontAndRunsStandInVisualOrder) {
 
 TEST_F(TextLayoutTest, LinesWrapAtSpacesAndBetweenCjkCharactersButNotBeforeClosingMarks) {
     const int wrap = 200;
-    auto latin = cache.Layout("Tap anywhere to jump. Tap again in the air to jump twice.", 24, wrap, false);
+    auto latin = cache.Layout("Tap anywhere to jump. Tap again in the air to jump twice.", 24, wrap);
     EXPECT_GT(latin.size(), 1u);
     for (const auto& line : latin) {
         EXPECT_LE(line.width, wrap);
@@ -65,7 +72,7 @@ TEST_F(TextLayoutTest, LinesWrapAtSpacesAndBetweenCjkCharactersButNotBeforeClosi
     }
 
     const std::string japanese = "どこでもタップでジャンプ。空中でもう一度タップで2段ジャンプ。";
-    auto ja = cache.Layout(japanese, 24, wrap, false);
+    auto ja = cache.Layout(japanese, 24, wrap);
     EXPECT_GT(ja.size(), 1u) << "a CJK sentence without spaces still wraps";
     std::string joined;
     for (const auto& line : ja) {
@@ -76,6 +83,6 @@ TEST_F(TextLayoutTest, LinesWrapAtSpacesAndBetweenCjkCharactersButNotBeforeClosi
     }
     EXPECT_EQ(joined, japanese) << "nothing lost at the breaks";
 
-    auto breaks = cache.Layout("one\ntwo", 24, 0, false);
+    auto breaks = cache.Layout("one\ntwo", 24, 0);
     EXPECT_EQ(breaks.size(), 2u);
 }

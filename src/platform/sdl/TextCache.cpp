@@ -150,8 +150,7 @@ int TextCache::Measure(const Run& run, int pixelSize) {
     return w;
 }
 
-std::vector<TextCache::Line> TextCache::Layout(const std::string& text, int pixelSize, int wrapWidth,
-                                               bool rightToLeft) {
+std::vector<TextCache::Line> TextCache::Layout(const std::string& text, int pixelSize, int wrapWidth) {
     std::u32string all;
     {
         std::string valid;
@@ -215,12 +214,15 @@ std::vector<TextCache::Line> TextCache::Layout(const std::string& text, int pixe
                 std::vector<FriBidiCharType> types(n);
                 std::vector<FriBidiBracketType> brackets(n);
                 std::vector<FriBidiLevel> levels(n);
-                FriBidiParType base = rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+                // Each line takes the direction of its first letter, so a sign
+                // alone ("<" on a button) is not mirrored and "0 ms" reads
+                // as written; lines with no letter read left to right.
+                FriBidiParType base = FRIBIDI_PAR_ON;
                 fribidi_get_bidi_types(chars.data(), static_cast<FriBidiStrIndex>(n), types.data());
                 fribidi_get_bracket_types(chars.data(), static_cast<FriBidiStrIndex>(n), types.data(), brackets.data());
                 if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n),
                                                          &base, levels.data()))
-                    std::fill(levels.begin(), levels.end(), rightToLeft ? 1 : 0);
+                    std::fill(levels.begin(), levels.end(), 0);
                 // Runs of one font and one level, in logical order.
                 std::vector<std::pair<Run, int>> runs;
                 for (std::size_t i = 0; i < n;) {
@@ -263,12 +265,11 @@ std::vector<TextCache::Line> TextCache::Layout(const std::string& text, int pixe
     return lines;
 }
 
-const TextTexture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth, TextAnchor alignment,
-                                  bool rightToLeft) {
+const TextTexture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth, TextAnchor alignment) {
     if (text.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 4, 512);
     wrapWidth = std::max(wrapWidth, 0);
-    Key key{text, pixelSize, wrapWidth, static_cast<int>(alignment), rightToLeft};
+    Key key{text, pixelSize, wrapWidth, static_cast<int>(alignment)};
     auto it = m_entries.find(key);
     if (it != m_entries.end()) {
         it->second.lastUsed = m_frame;
@@ -277,7 +278,7 @@ const TextTexture* TextCache::Get(const std::string& text, int pixelSize, int wr
     Entry e;
     e.lastUsed = m_frame;
     if (TTF_Font* latin = Font(kLatin, pixelSize)) {
-        std::vector<Line> lines = Layout(text, pixelSize, wrapWidth, rightToLeft);
+        std::vector<Line> lines = Layout(text, pixelSize, wrapWidth);
         // Each line as tall as its tallest font, runs on one baseline.
         struct Metrics {
             int ascent, height;

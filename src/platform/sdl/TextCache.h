@@ -1,12 +1,13 @@
 // Text labels rendered by SDL2_ttf into white-on-clear textures, kept by
-// (text, pixel size, wrap width, alignment, direction) and dropped after they
+// (text, pixel size, wrap width, alignment) and dropped after they
 // have gone unused for a while, so a score that changes every frame does not
 // fill the GPU.
 //
 // One label may need several fonts: each character takes the first font of
 // its script's list that has it (DejaVu for Latin, Greek and Cyrillic, a CJK
 // font, an Arabic font). A line is split into runs of one font and one
-// direction (fribidi's bidi levels), each run shaped by HarfBuzz inside
+// direction (fribidi's bidi levels; a line's direction is its first
+// letter's), each run shaped by HarfBuzz inside
 // SDL2_ttf with its script and direction, and the runs placed in visual order
 // on a shared baseline. Lines wrap at spaces, and between CJK characters.
 #pragma once
@@ -36,10 +37,8 @@ public:
     TextCache& operator=(const TextCache&) = delete;
 
     // The label's texture; null for empty text or when no font is available
-    // (said once in the log). `wrapWidth` <= 0 keeps it on one line;
-    // `rightToLeft` lays mixed text out from the right (Arabic UI).
-    const TextTexture* Get(const std::string& text, int pixelSize, int wrapWidth, TextAnchor alignment,
-                           bool rightToLeft = false);
+    // (said once in the log). `wrapWidth` <= 0 keeps it on one line.
+    const TextTexture* Get(const std::string& text, int pixelSize, int wrapWidth, TextAnchor alignment);
     // Ends a frame: textures unused for `kKeepFrames` frames are deleted.
     void EndFrame();
     std::size_t size() const { return m_entries.size(); }
@@ -70,7 +69,7 @@ public:
         int width = 0;
     };
     // Lays `text` out (no rendering): for tests and for Get.
-    std::vector<Line> Layout(const std::string& text, int pixelSize, int wrapWidth, bool rightToLeft);
+    std::vector<Line> Layout(const std::string& text, int pixelSize, int wrapWidth);
 
 private:
     TTF_Font* Font(int role, int pixelSize);
@@ -79,7 +78,7 @@ private:
     // The font for one character, given the one before it.
     int FontFor(char32_t c, int previous, int pixelSize);
 
-    using Key = std::tuple<std::string, int, int, int, bool>;
+    using Key = std::tuple<std::string, int, int, int>;
     struct Entry {
         TextTexture tex;
         long long lastUsed = 0;

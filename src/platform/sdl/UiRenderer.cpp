@@ -148,7 +148,7 @@ void UiRenderer::DrawObject(GameObject& g, const Canvas& canvas, Vec2 win, float
         TextAnchor align = text->alignment;
         if (rtl && align != TextAnchor::Center)
             align = align == TextAnchor::Left ? TextAnchor::Right : TextAnchor::Left;
-        const TextTexture* t = m_text.Get(text->text, size, wrap, align, rtl);
+        const TextTexture* t = m_text.Get(text->text, size, wrap, align);
         if (!t) continue;
         float x = px.x;
         if (align == TextAnchor::Center) x = px.x + (px.width - t->width) * 0.5f;

@@ -14,7 +14,7 @@ public:
     // The text for `id` in the current language; empty when there is none.
     virtual std::string Lookup(int id) = 0;
     // Whether the current language reads right to left: labels then mirror
-    // their side alignment and lay out mixed text from the right.
+    // their side alignment.
     virtual bool RightToLeft() const = 0;
 
     // The installed source, or one that knows no text.
