@@ -1,12 +1,17 @@
 // The shipped language table holds every text the game shows, in all twelve
-// languages, with the same placeholders as the English text.
+// languages, with the same placeholders as the English text; and no label of
+// a scene or template shows words without naming its row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/Resources.h"
 #include "screens/TextIds.h"
@@ -15,13 +20,21 @@
 #include "tables/Levels_tableModel.h"
 
 namespace {
-void CollectTextIds(const nlohmann::json& j, std::set<int>& ids) {
+// The labels' text ids; a label that shows words without one goes to `unnamed`.
+void CollectTextIds(const nlohmann::json& j, std::set<int>& ids, std::vector<std::string>& unnamed) {
     if (j.is_object()) {
-        if (j.contains("type") && j["type"] == "Text" && j.contains("textId") && j["textId"].get<int>() != 0)
-            ids.insert(j["textId"].get<int>());
-        for (const auto& [k, v] : j.items()) CollectTextIds(v, ids);
+        if (j.contains("type") && j["type"] == "Text") {
+            const int id = j.value("textId", 0);
+            if (id != 0) ids.insert(id);
+            const std::string text = j.value("text", "");
+            const bool words = std::any_of(text.begin(), text.end(), [](char c) {
+                return std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
+            });
+            if (id == 0 && words) unnamed.push_back(text);
+        }
+        for (const auto& [k, v] : j.items()) CollectTextIds(v, ids, unnamed);
     } else if (j.is_array()) {
-        for (const auto& v : j) CollectTextIds(v, ids);
+        for (const auto& v : j) CollectTextIds(v, ids, unnamed);
     }
 }
 
@@ -44,7 +57,10 @@ TEST(ShippedTexts, EveryTextTheGameShowsIsInAllTwelveLanguages) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(content / folder))
             if (entry.path().extension() == ".json") {
                 std::ifstream in(entry.path());
-                CollectTextIds(nlohmann::json::parse(in), ids);
+                std::vector<std::string> unnamed;
+                CollectTextIds(nlohmann::json::parse(in), ids, unnamed);
+                for (const std::string& text : unnamed)
+                    ADD_FAILURE() << entry.path() << ": the label \"" << text << "\" names no textId";
             }
     for (const LanguageTexts::Info& info : LanguageTexts::Languages())
         ids.insert(LanguageTexts::NameTextId(info.language));
