@@ -116,6 +116,7 @@ void GameViewModule::SwitchState(ViewState state) {
     Show(m_nextButton, false);
     // The language is chosen before a run, not during one.
     Show(m_languageButton, state != ViewState::Run);
+    if (state == ViewState::Run) ViewModuleManager::Instance().CloseView(ViewNames::LanguageViewModule);
     SetProgress(0);
 }
 

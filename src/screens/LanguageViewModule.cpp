@@ -14,6 +14,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "screens/LanguageSetting.h"
+#include "screens/MenuNav.h"
 #include "screens/ScreenTexts.h"
 
 HB_REGISTER_VIEW_MODULE(LanguageViewModule, 8);
@@ -68,6 +69,11 @@ void LanguageViewModule::OnOpen(const std::any&) {
     m_back->onClick.RemoveAllListeners();
     m_back->onClick.AddListener([] { ViewModuleManager::Instance().CloseView(ViewNames::LanguageViewModule); });
     Highlight();
+}
+
+void LanguageViewModule::OnUpdate(float, float) {
+    World* w = World::Current();
+    if (w && MenuUi::BackPressed(w->input())) ViewModuleManager::Instance().CloseView(ViewNames::LanguageViewModule);
 }
 
 void LanguageViewModule::Choose(Language language) {

@@ -28,7 +28,8 @@ public:
     ViewNames GetName() const override { return ViewNames::LanguageViewModule; }
     GameObject* OnCreate() override;
     void OnOpen(const std::any& data) override;
-    void OnUpdate(float, float) override {}
+    // Esc (or the pad's B) goes back.
+    void OnUpdate(float, float) override;
     void OnClose() override {}
     void RegisterEvents(EventSystemManager&) override {}
     void UnRegisterEvents(EventSystemManager&) override {}

@@ -147,6 +147,7 @@ void SettingsViewModule::OnOpen(const std::any&) {
 }
 
 void SettingsViewModule::OnClose() {
+    ViewModuleManager::Instance().CloseView(ViewNames::LanguageViewModule);
     if (m_calibrating)
         if (AudioDevice* d = AudioDevice::Current(); d && m_onDevice) d->Stop();
     m_calibrating = false;
@@ -195,6 +196,8 @@ void SettingsViewModule::Activate(Item item) {
 void SettingsViewModule::OnUpdate(float, float unscaledDeltaTime) {
     World* w = World::Current();
     if (!w || w->time().frameCount == m_openedFrame) return;
+    // The language choice open over this screen takes the keys.
+    if (ViewModuleManager::Instance().IsOpened(ViewNames::LanguageViewModule)) return;
     Input& in = w->input();
     if (m_calibrating || (m_calibration && m_calibration->activeSelf())) {
         TickCalibration(in, unscaledDeltaTime);
