@@ -334,7 +334,7 @@ private:
     SongLevelOptions m_options;
     Tuning m_tuning;
     Draw m_draw;
-    LevelSpec m_spec;
+    PlannedLevel m_spec;
     double m_period = 0.5, m_first = 0.0, m_accentBar = 0.0, m_y = 0.0;
     int m_downbeat = 0;
     std::vector<int> m_level;

@@ -91,7 +91,7 @@ void Generate(const SongOptions& o) {
     // that cannot be won is never written.
     const fs::path scene = content / "Scenes" / (name + ".json");
     const fs::path trial = content / "Scenes" / ("." + name + ".trial.json");
-    Write(trial, levelgen::WriteScene(level.spec, level.layout).dump(1) + "\n");
+    Write(trial, levelgen::SceneText(levelgen::WriteScene(level.spec, level.layout)));
     Resources::SetContentRoot(content);
     std::string fault = levelgen::VerifySongLevel(trial.string(), level);
     if (!fault.empty()) {
@@ -104,7 +104,7 @@ void Generate(const SongOptions& o) {
     nlohmann::ordered_json replay = levelgen::WriteReplay(level.spec, level.layout);
     replay["level"] = "Scenes/" + name;
     fs::create_directories(content / "Replays", ec);
-    Write(content / "Replays" / (name + ".json"), replay.dump(2) + "\n");
+    Write(content / "Replays" / (name + ".json"), levelgen::ReplayText(replay));
     std::printf(
         "%s: %.2f bpm, %s, seed %u: %zu taps over %.0f s, every tap within %.1f ms of the song's beat; "
         "checked and won by its replay\n",
