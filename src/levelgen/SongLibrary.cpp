@@ -100,7 +100,8 @@ void SongLevelJob::Run() {
     level.music = ClipPath(m_song);
     try {
         levelgen::SongLevel made = levelgen::GenerateSongLevel(*analysis, level);
-        if (auto why = AtomicFile::Write(m_levelFile, levelgen::SceneText(levelgen::WriteScene(made.spec, made.layout))))
+        if (auto why =
+                AtomicFile::Write(m_levelFile, levelgen::SceneText(levelgen::WriteScene(made.spec, made.layout))))
             return finish(m_levelFile.string() + ": " + *why);
     } catch (const levelgen::LayoutError& e) {
         return finish(m_song.string() + ": " + e.message);

@@ -14,6 +14,7 @@
 #include "platform/World.h"
 #include "screens/LevelDataModule.h"
 #include "screens/LoadingViewModule.h"
+#include "screens/TextIds.h"
 #include "tables/LocalDataManager.h"
 
 HB_REGISTER_STATE(LoadingSelectToGameState, 3);
@@ -146,7 +147,7 @@ void LoadingSelectToGameState::UpdateSong(float unscaledDeltaTime) {
         m_songErrorShown += unscaledDeltaTime;
         if (m_songErrorShown < 3.0f) return;
         m_songErrorShown = -1;
-        if (LoadingViewModule* curtain = Curtain()) curtain->SetMessage({});
+        if (LoadingViewModule* curtain = Curtain()) curtain->SetMessage(0);
         StateManager::Instance().ActiveState(StateNames::SelectState);
         if (LoadingViewModule* curtain = Curtain())
             curtain->Play(
@@ -157,10 +158,9 @@ void LoadingSelectToGameState::UpdateSong(float unscaledDeltaTime) {
     // A fixed-step run must see the level appear on the same step every time.
     if (Engine::world().scenes().WaitsForBackgroundLoads()) m_songJob->Wait();
     if (!m_songJob->Done()) {
-        char line[200];
-        std::snprintf(line, sizeof line, "Making a level from %s... %d%%", m_songTitle.c_str(),
-                      static_cast<int>(m_songJob->Progress() * 100));
-        if (LoadingViewModule* curtain = Curtain()) curtain->SetMessage(line);
+        if (LoadingViewModule* curtain = Curtain())
+            curtain->SetMessage(TextIds::kMakingSongLevel,
+                                {m_songTitle, std::to_string(static_cast<int>(m_songJob->Progress() * 100))});
         return;
     }
     std::unique_ptr<ISongLevels::Job> job = std::move(m_songJob);
@@ -169,11 +169,11 @@ void LoadingSelectToGameState::UpdateSong(float unscaledDeltaTime) {
         // The curtain names the song by its title; the log has the whole path.
         std::string why = job->Error();
         if (why.rfind(m_songFile + ": ", 0) == 0) why.erase(0, m_songFile.size() + 2);
-        if (LoadingViewModule* curtain = Curtain()) curtain->SetMessage(m_songTitle + " cannot be played: " + why);
+        if (LoadingViewModule* curtain = Curtain()) curtain->SetMessage(TextIds::kSongCannotPlay, {m_songTitle, why});
         m_songErrorShown = 0;
         return;
     }
-    if (LoadingViewModule* curtain = Curtain()) curtain->SetMessage({});
+    if (LoadingViewModule* curtain = Curtain()) curtain->SetMessage(0);
     const std::string scene = job->SceneName();
     if (!SceneManager::SceneExists(scene)) {
         Log::Error(kWho + "the song's level " + scene + " has no scene file");

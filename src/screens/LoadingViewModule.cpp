@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "screens/ScreenTexts.h"
 
 HB_REGISTER_VIEW_MODULE(LoadingViewModule, 3);
 
@@ -90,13 +91,13 @@ void LoadingViewModule::OnUpdate(float, float unscaledDeltaTime) {
 
 void LoadingViewModule::OnClose() {
     m_loadingType = LoadingType::Null;
-    SetMessage({});
+    SetMessage(0);
 }
 
-void LoadingViewModule::SetMessage(const std::string& text) {
+void LoadingViewModule::SetMessage(int id, std::vector<std::string> args) {
     GameObject* root = m_sceneObject.Get();
     if (!root) return;
-    if (!m_message && !text.empty()) {
+    if (!m_message && id != 0) {
         // Drawn over both halves, at the seam where they meet.
         GameObject& obj = root->world().CreateObject("Message");
         obj.SetParent(root, false);
@@ -107,8 +108,8 @@ void LoadingViewModule::SetMessage(const std::string& text) {
         m_message.Reset(&label);
     }
     if (Text* label = m_message.Get()) {
-        label->text = text;
-        label->gameObject().SetActive(!text.empty());
+        if (id != 0) ScreenTexts::Show(*label, id, std::move(args));
+        label->gameObject().SetActive(id != 0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/IViewModule.h"
 #include "platform/Math.h"
@@ -51,9 +52,9 @@ public:
     void OnClosedTrigger();
     void OnClickStateButton(GameObject& obj);
 
-    // A line across the closed curtain (what is being made, or why it failed);
-    // empty hides it.
-    void SetMessage(const std::string& text);
+    // A line across the closed curtain (what is being made, or why it failed):
+    // row `id` of the language table with its arguments; 0 hides it.
+    void SetMessage(int id, std::vector<std::string> args = {});
     std::string message() const;
 
     LoadingType loadingType() const { return m_loadingType; }

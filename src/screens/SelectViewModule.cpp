@@ -98,7 +98,11 @@ void LoadSong(const std::string& file) {
 SelectViewModule::Node::Node(GameObject& obj, const ISongLevels::Song& song) : m_sceneObject(obj), m_song(song.file) {
     auto objects = ViewTools::CollectAllSceneObjects(obj);
     m_text.Reset(ViewTools::GetComponentByName<Text>(objects, "Text"));
-    if (m_text) m_text->text = song.title;
+    if (m_text) {
+        // A song's title is its own, in no language.
+        m_text->textId = 0;
+        m_text->text = song.title;
+    }
     m_button.Reset(obj.GetComponent<Button>());
     // A song's records are kept under its level's scene, which names the song's bytes.
     std::string scene = ISongLevels::Installed() ? ISongLevels::Installed()->SceneNameOf(song.file) : std::string();
@@ -174,14 +178,14 @@ GameObject& SelectViewModule::AddEntry() {
 
 void SelectViewModule::Fill() {
     if (!m_nodeTemplate || !m_viewContent) return;
-    auto label = [&](const char* name, const std::string& text, bool show) {
+    auto label = [&](const char* name, int id, bool show, std::vector<std::string> args = {}) {
         if (!m_sceneObject) return;
         if (GameObject* obj = m_sceneObject->Find(name)) {
             obj->SetActive(show);
-            if (!show || text.empty()) return;
+            if (!show || id == 0) return;
             auto objects = ViewTools::CollectAllSceneObjects(*obj);
             for (const auto& [n, o] : objects)
-                if (auto* t = o->GetComponent<Text>()) t->text = text;
+                if (auto* t = o->GetComponent<Text>()) ScreenTexts::Show(*t, id, args);
         }
     };
     if (m_showSongs) {
@@ -190,14 +194,14 @@ void SelectViewModule::Fill() {
             GameObject& entry = AddEntry();
             m_nodes.emplace_back(entry, song);
         }
-        label("SongsHint", "Put songs (WAV, OGG, FLAC, MP3) in " + songs->Folder(), m_nodes.empty());
-        label("Songs", "Levels", true);
-        label("Title", "Your music", true);
+        label("SongsHint", TextIds::kSongsHint, m_nodes.empty(), {songs->Folder()});
+        label("Songs", TextIds::kLevels, true);
+        label("Title", TextIds::kYourMusic, true);
         return;
     }
-    label("SongsHint", {}, false);
-    if (ISongLevels::Installed()) label("Songs", "Your music", true);
-    label("Title", "Choose a level", true);
+    label("SongsHint", 0, false);
+    if (ISongLevels::Installed()) label("Songs", TextIds::kYourMusic, true);
+    label("Title", TextIds::kLevelSelectTitle, true);
     const auto& rows =
         LocalDataManager::Instance().GetLocalModelManager().GetLevels_tableModelInstance().GetAllElements();
     for (const auto& row : rows) {
