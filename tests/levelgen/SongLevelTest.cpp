@@ -6,6 +6,8 @@
 
 #include "levelgen/SongFixtures.h"
 #include "levelgen/SongLevel.h"
+#include "platform/Resources.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -73,4 +75,30 @@ TEST(SongLevel, RefusesASongTooShortForALevel) {
     EXPECT_THROW(GenerateSongLevel(Analyse(song), {}), LayoutError);
 }
 
+}  // namespace
+
+namespace {
+// The level as the game plays it: it passes the level check, and its own
+// taps win it step by step, while a run that misses one tap does not.
+TEST(SongLevel, TheWrittenLevelPassesTheCheckAndItsTapsWinIt) {
+    TempFolder dir;
+    DrumSong song{128.0, 0.37, 40.0};
+    WriteWav(dir / "drums.wav", song.Render(), song.rate);
+    auto previous = Resources::ContentRoot();
+    Resources::SetContentRoot(HOPBEAT_CONTENT_DIR);
+    Resources::Mount("Song", dir.Path());
+    SongLevelOptions options;
+    options.music = "Song/drums.wav";
+    SongLevel level = GenerateSongLevel(Analyse(song), options);
+    const auto scene = dir / "level.json";
+    TempFolder::WriteText(scene, SceneText(WriteScene(level.spec, level.layout)));
+    EXPECT_EQ(VerifySongLevel(scene.string(), level), "");
+
+    SongLevel missing = level;
+    std::sort(missing.layout.tapFrames.begin(), missing.layout.tapFrames.end());
+    missing.layout.tapFrames.erase(missing.layout.tapFrames.begin() + 3);
+    EXPECT_NE(VerifySongLevel(scene.string(), missing).find("its own taps do not win it"), std::string::npos);
+    Resources::Mount("Song", {});
+    Resources::SetContentRoot(previous);
+}
 }  // namespace
