@@ -192,9 +192,8 @@ void RunShell::Tick() {
         return;
     }
     if (!StartShown()) return;
-    // A jump key starts the run too (in the window it also presses the pointer).
-    const bool confirm = input.KeyDown("Return") || input.KeyDown("Keypad Enter") ||
-                         (!input.FirstKeyDown().empty() && input.IsJumpKey(input.FirstKeyDown()));
+    // Jump keys are taps already (Input makes them so); Enter confirms too.
+    const bool confirm = input.KeyDown("Return") || input.KeyDown("Keypad Enter");
     if (input.GetPointerDown() || confirm) {
         // Taken here, so the level does not also read it as a jump.
         input.ConsumePointerDown();
