@@ -300,6 +300,58 @@ TEST_F(AroundTheRunTest, CalibrationProposesTheMeanOffsetOfTheTapsAndAppliesIt) 
     Settings::Current().Set(Settings::Item::AudioOffsetMs, 0);
 }
 
+namespace {
+// A device that notes what it was asked to play; its position is set by hand.
+struct NotingDevice : AudioDevice {
+    std::string clip;
+    double startedAt = -1, position = 0;
+    bool playing = false;
+    bool Play(const AudioClip& c, double startTime, bool) override {
+        clip = c.resourcePath;
+        startedAt = position = startTime;
+        playing = true;
+        return true;
+    }
+    void Stop() override { playing = false; }
+    bool IsPlaying() const override { return playing; }
+    double Position() const override { return position; }
+    void SetVolume(float) override {}
+};
+}  // namespace
+
+TEST_F(AroundTheRunTest, TheMenuMusicPlaysOnWhereItWasOnceTheCalibrationEndsOrIsLeft) {
+    NotingDevice device;
+    AudioDevice::SetCurrent(&device);
+    struct Uninstall {
+        ~Uninstall() { AudioDevice::SetCurrent(nullptr); }
+    } uninstall;
+    Boot();
+    ASSERT_EQ(device.clip, RunShell::kMenuMusic);
+    Click({510, -344});  // Settings
+    auto settings = ViewModuleManager::Instance().GetViewModule<SettingsViewModule>(ViewNames::SettingsViewModule);
+    ASSERT_TRUE(settings);
+    // Left with Esc halfway through the ticks.
+    device.position = 2.5;
+    settings->StartCalibration();
+    EXPECT_EQ(device.clip, SettingsViewModule::kMetronome);
+    Steps(2);
+    Key("Escape");
+    ASSERT_FALSE(settings->calibrating());
+    EXPECT_TRUE(device.playing);
+    EXPECT_EQ(device.clip, RunShell::kMenuMusic);
+    EXPECT_DOUBLE_EQ(device.startedAt, 2.5);
+    // Played to the end of the ticks.
+    device.position = 7.25;
+    settings->StartCalibration();
+    device.position = SettingsViewModule::kBeats * SettingsViewModule::kBeat + 1;
+    Steps(2);
+    ASSERT_FALSE(settings->calibrating());
+    EXPECT_TRUE(device.playing);
+    EXPECT_EQ(device.clip, RunShell::kMenuMusic);
+    EXPECT_DOUBLE_EQ(device.startedAt, 7.25);
+    EXPECT_TRUE(Shell().menuMusicPlaying());
+}
+
 TEST_F(AroundTheRunTest, SettingsRowsChangeByKeysAndAJumpKeyRowTakesTheNextKey) {
     Boot();
     Key("Escape");

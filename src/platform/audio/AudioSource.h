@@ -27,6 +27,8 @@ public:
     // player's effects volume. Silent without a device.
     static void PlayOneShot(const std::string& resourcePath, float volume = 1);
     bool isPlaying() const { return m_playing; }
+    // The source whose clip the device plays now, if one does.
+    static AudioSource* OnDevice();
     double time() const;
     void SetTime(double seconds);
 
