@@ -12,6 +12,7 @@
 #include "platform/SceneManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/fx/ParticleSystem.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -409,6 +410,49 @@ TEST_F(AroundTheRunTest, PracticeGoesBackToTheLastCheckpointWithTheMusicThereAnd
     EXPECT_EQ(LevelRecords::Current().Attempts("Level1"), 0);
     EXPECT_EQ(LevelRecords::Current().Best("Level1"), 0);
     EXPECT_EQ(Card(), "");
+}
+
+TEST_F(AroundTheRunTest, PracticeCheckpointsPutTheLevelsOwnClockedSceneryBackInTimeWithTheRun) {
+    Boot();
+    auto particles = [&] {
+        std::vector<Vec3> at;
+        for (ParticleSystem* p : world.FindObjectsOfType<ParticleSystem>(true))
+            for (const Particle& q : p->particles()) at.push_back(q.position);
+        return at;
+    };
+    Key("Escape");
+    Click(PauseButton(2));  // Practice
+    Key("Escape");
+    Key("Return");
+    Steps(60);
+    Key("C");
+    ASSERT_EQ(Controller().checkpoints().size(), 1u);
+    Steps(20);
+    const float zLater = RoleZ();
+    const std::vector<Vec3> later = particles();
+    ASSERT_FALSE(later.empty()) << "the first level has particles running";
+
+    ASSERT_GT(RunUntilEnd(2000), 0);
+    for (int i = 0; i < 200 && !LogHas("practice: back to checkpoint 1"); ++i) world.Step(kDt);
+    ASSERT_EQ(Controller().m_state, GameController::State::Run);
+    for (int i = 0; i < 40 && RoleZ() < zLater - 1e-3f; ++i) world.Step(kDt);
+    ASSERT_NEAR(RoleZ(), zLater, 1e-3);
+    const std::vector<Vec3> again = particles();
+    ASSERT_EQ(again.size(), later.size());
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        EXPECT_NEAR(again[i].x, later[i].x, 1e-4) << i;
+        EXPECT_NEAR(again[i].y, later[i].y, 1e-4) << i;
+        EXPECT_NEAR(again[i].z, later[i].z, 1e-4) << i;
+    }
+}
+
+TEST_F(PlayTest, AutomaticCheckpointsComeEveryFewBarsOfTheLevelsMusic) {
+    // 4 bars of 4 beats: 8 s at the first level's 120 bpm, 7.5 s at the second's 128.
+    for (auto [level, seconds] : {std::pair{"Level1", 8.0f}, std::pair{"Level2", 7.5f}}) {
+        LoadLevel(level);
+        Frames(2);
+        EXPECT_FLOAT_EQ(Controller().AutoCheckpointInterval(), seconds) << level;
+    }
 }
 
 TEST_F(AroundTheRunTest, MenuMusicPlaysOnALevelsFirstStartScreenAndTheLevelSelectButNotInTheRun) {
