@@ -154,7 +154,11 @@ void RunShell::Tick() {
         return;
     }
     m_selectNavFor = 0;
-    if (!inGame || Views().IsOpened(ViewNames::SettingsViewModule)) return;
+    if (!inGame) return;
+    if (Views().IsOpened(ViewNames::SettingsViewModule)) {
+        m_settingsFrame = world.time().frameCount;
+        return;
+    }
 
     if (m_countdown > 0) {
         // The key that resumed is not also the one that pauses again.
@@ -175,7 +179,9 @@ void RunShell::Tick() {
     if (m_paused || Views().IsOpened(ViewNames::LoadingViewModule) || !gc) return;
 
     // The key that closed the pause menu this frame does not open it again.
+    // Nor does the key that closed the settings (they may update first).
     const bool pauseKey = world.time().frameCount != m_countdownFrame &&
+                          world.time().frameCount > m_settingsFrame + 1 &&
                           (input.KeyDown("Escape") || input.KeyDown("P") || input.KeyDown("pad:start"));
     if (gc->m_state == GameController::State::Run) {
         if (pauseKey || input.FocusLostThisFrame())

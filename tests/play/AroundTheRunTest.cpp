@@ -353,6 +353,18 @@ TEST_F(AroundTheRunTest, TheMenuMusicPlaysOnWhereItWasOnceTheCalibrationEndsOrIs
     EXPECT_TRUE(Shell().menuMusicPlaying());
 }
 
+TEST_F(AroundTheRunTest, EscFromTheSettingsOfTheStartScreenGoesBackToItWithoutPausing) {
+    Boot();
+    Click({510, -344});  // Settings
+    ASSERT_TRUE(ViewModuleManager::Instance().IsOpened(ViewNames::SettingsViewModule));
+    Key("Escape");
+    Steps(2);
+    EXPECT_FALSE(ViewModuleManager::Instance().IsOpened(ViewNames::SettingsViewModule));
+    EXPECT_FALSE(Shell().paused());
+    EXPECT_FALSE(ViewModuleManager::Instance().IsOpened(ViewNames::PauseViewModule));
+    EXPECT_TRUE(Shell().StartShown());
+}
+
 TEST_F(AroundTheRunTest, SettingsRowsChangeByKeysAndAJumpKeyRowTakesTheNextKey) {
     Boot();
     Key("Escape");
