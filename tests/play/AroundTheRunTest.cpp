@@ -459,8 +459,8 @@ TEST_F(AroundTheRunTest, PracticeCheckpointsPutTheLevelsOwnClockedSceneryBackInT
 }
 
 TEST_F(PlayTest, AutomaticCheckpointsComeEveryFewBarsOfTheLevelsMusic) {
-    // 4 bars of 4 beats: 8 s at the first level's 120 bpm, 7.5 s at the second's 128.
-    for (auto [level, seconds] : {std::pair{"Level1", 8.0f}, std::pair{"Level2", 7.5f}}) {
+    // 4 bars of 4 beats: 9.6 s at the first level's 100 bpm, 8.89 s at the second's 108.
+    for (auto [level, seconds] : {std::pair{"Level1", 9.6f}, std::pair{"Level2", 16 * 60 / 108.0f}}) {
         LoadLevel(level);
         Frames(2);
         EXPECT_FLOAT_EQ(Controller().AutoCheckpointInterval(), seconds) << level;

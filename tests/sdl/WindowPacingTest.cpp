@@ -69,7 +69,7 @@ TEST_F(PacingTest, TheFrameCapHoldsTheFramesASecond) {
 TEST_F(PacingTest, TheSoundDeviceLostAndBackLeavesTheRunGoingAndTheMusicWhereItWas) {
     const auto root = Resources::ContentRoot();
     Resources::SetContentRoot(HOPBEAT_CONTENT_DIR);
-    auto clip = AudioClip::Load("Music/Level1.wav");
+    auto clip = AudioClip::Load("Music/Level1.ogg");
     Resources::SetContentRoot(root);
     ASSERT_TRUE(clip);
 
