@@ -25,6 +25,8 @@
 #include "play/LayerMaskUtil.h"
 #include "play/MusicController.h"
 #include "play/PlayerController.h"
+#include "play/triggers/TriggerBoxPathToMoveByRole.h"
+#include "play/triggers/TriggerBoxPaw.h"
 
 namespace {
 using PlainJson = nlohmann::json;
@@ -108,6 +110,42 @@ void Pretty(const EditorJson& j, int depth, std::string& out) {
     } else {
         out += j.dump();
     }
+}
+
+// The height of a sampled path at `z` (its samples run along z), if z is on it.
+std::optional<float> PathHeightAt(const std::vector<Vec3>& s, double z) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        if (!(z >= s[i].z && z <= s[i + 1].z)) continue;
+        float span = s[i + 1].z - s[i].z;
+        float u = span > 0 ? static_cast<float>((z - s[i].z) / span) : 0.f;
+        return s[i].y + (s[i + 1].y - s[i].y) * u;
+    }
+    return std::nullopt;
+}
+
+// A rail or paw carries the role from its trigger's line to its path's end:
+// a play head in that stretch starts the role on the path, as a run that
+// came through the trigger would have it.
+void CarryOntoPath(World& world, BaseRole& role, double z) {
+    BoxCollider* body = role.gameObject().GetComponent<BoxCollider>();
+    auto onPath = [&](BaseTriggerBox& t, const std::vector<Vec3>& samples) -> std::optional<float> {
+        if (samples.size() < 2 || z <= t.transform().position().z) return std::nullopt;
+        return PathHeightAt(samples, z);
+    };
+    for (auto* rail : world.FindObjectsOfType<TriggerBoxPathToMoveByRole>(false))
+        if (auto y = onPath(*rail, rail->MathBezierPositions()); y && body) {
+            rail->OnTriggerEnterForRole(*body);
+            Vec3 p = role.transform().position();
+            role.transform().SetPosition({p.x, *y, p.z});
+            return;
+        }
+    for (auto* paw : world.FindObjectsOfType<TriggerBoxPaw>(false))
+        if (auto y = onPath(*paw, paw->MathBezierPositions()); y && body) {
+            paw->OnTriggerEnterForRole(*body);
+            Vec3 p = role.transform().position();
+            role.transform().SetPosition({p.x, *y, p.z});
+            return;
+        }
 }
 }  // namespace
 
@@ -481,6 +519,7 @@ bool LevelEditor::StartTestPlay(World& world, double z, std::string* why) const 
         Vec3 p = role->transform().position();
         if (top) p.y = *top;
         role->transform().SetPosition({p.x, p.y, static_cast<float>(z)});
+        CarryOntoPath(world, *role, z);
         if (gc->m_musicController)
             if (AudioSource* a = gc->m_musicController->m_background.Get()) a->SetTime(TimeOfZ(z));
     }

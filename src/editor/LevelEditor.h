@@ -96,8 +96,9 @@ public:
 
     // Builds the level as it stands into `world` (empty), started as the
     // HUD's start button does, then carried to `z`: the music at the
-    // matching time, the role on the ground there or falling where there is
-    // none. False with `why` when the level does not run.
+    // matching time, the role on the ground there, on a rail's or paw's path
+    // where one carries it there, or falling where there is none. False with
+    // `why` when the level does not run.
     bool StartTestPlay(World& world, double z, std::string* why) const;
 
 private:

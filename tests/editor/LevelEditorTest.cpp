@@ -158,6 +158,39 @@ TEST_F(LevelEditorTest, TestPlayStartsAtThePlayHeadWithTheMusicThere) {
     EXPECT_NEAR(music->time(), 3.0, 1e-6);
 }
 
+TEST_F(LevelEditorTest, TestPlayOnARailOrPawStartsOnItsPath) {
+    // Level2's paw carries the role from z 228.5 (its path ends at 241), its
+    // rail from z 258.3 (up to a height of about 5 and down to 272.5).
+    LevelEditor level2;
+    std::string why;
+    ASSERT_TRUE(level2.Open(std::string(HOPBEAT_CONTENT_DIR) + "/Scenes/Level2.json", &why)) << why;
+    struct Case {
+        double z;
+        float minY, maxY;
+    } cases[] = {{232, 2.5f, 3.5f}, {263, 3.8f, 6.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        World w;
+        ASSERT_TRUE(level2.StartTestPlay(w, c.z, &why)) << why;
+        BaseRole* role = GameController::CurrentRole();
+        ASSERT_NE(role, nullptr);
+        EXPECT_EQ(role->m_state, BaseRole::State::PathToMove);
+        float y = role->transform().position().y;
+        EXPECT_GT(y, c.minY);
+        EXPECT_LT(y, c.maxY);
+        // It rides on rather than dropping from where it was put.
+        for (int i = 0; i < 20; ++i) w.Step(1.0 / 60.0);
+        EXPECT_EQ(GameController::Instance->m_state, GameController::State::Run) << LogText();
+        EXPECT_EQ(role->m_state, BaseRole::State::PathToMove);
+        EXPECT_NEAR(role->transform().position().y, y, 1.0);
+        GameController::Instance.Reset();
+    }
+    // Short of the paw's line the role is on the ground, not on the path.
+    World w;
+    ASSERT_TRUE(level2.StartTestPlay(w, 226, &why)) << why;
+    EXPECT_NE(GameController::CurrentRole()->m_state, BaseRole::State::PathToMove);
+}
+
 TEST_F(LevelEditorTest, TestPlayOverAGapFalls) {
     std::string why;
     ASSERT_TRUE(editor.StartTestPlay(world, 21, &why)) << why;
