@@ -117,6 +117,8 @@ public:
             }
             return false;  // the game plays
         }
+        // The window's own keys (fullscreen, screenshot) work in the editor too.
+        if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F11 || e.key.keysym.sym == SDLK_F12)) return false;
         ImGuiIO& io = ImGui::GetIO();
         if (e.type == SDL_KEYDOWN && !io.WantCaptureKeyboard) Key(e.key.keysym);
         // Outside a test-play the game takes no input at all.
