@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -131,8 +132,14 @@ public:
             Listen();
             FollowPlayHead();
         }
+        RunQueued();
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        if (m_scriptMouse) {
+            ImGuiIO& io = ImGui::GetIO();
+            io.MousePos = m_scriptMousePos;
+            io.MouseDown[0] = m_scriptMouseDown;
+        }
         ImGui::NewFrame();
         Menu();
         if (!m_testPlay) {
@@ -145,6 +152,23 @@ public:
         QuitPopup();
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+
+    // Lines of a scripted session. Those before the first "mouse" or "wait"
+    // run at once; from there on one line is taken per frame, so that the
+    // panels see the pointer move, press and let go as a hand would:
+    // "mouse Z LANE [down|up]" puts the pointer over the timeline at z in a
+    // lane (0 tile .. 3 trigger, -1 the ruler), "wait N" lets N frames pass.
+    void Queue(const std::string& line) {
+        std::istringstream in(line);
+        std::string cmd;
+        in >> cmd;
+        if (m_queue.empty() && cmd != "mouse" && cmd != "wait") {
+            std::string r = Script(line);
+            if (!r.empty()) Log::Info("editor: " + line + " -> " + r);
+            return;
+        }
+        m_queue.push_back(line);
     }
 
     // A line of a scripted session: the editor's commands, plus the panels'
@@ -192,6 +216,41 @@ public:
     }
 
 private:
+    void RunQueued() {
+        if (m_wait > 0) {
+            --m_wait;
+            return;
+        }
+        while (!m_queue.empty()) {
+            std::string line = m_queue.front();
+            std::istringstream in(line);
+            std::string cmd;
+            in >> cmd;
+            if (cmd == "wait") {
+                in >> m_wait;
+                m_queue.pop_front();
+                return;
+            }
+            if (cmd == "mouse") {
+                if (m_laneWidth <= 0) return;  // the timeline is not laid out yet
+                double z = 0;
+                int lane = 0;
+                std::string button;
+                in >> z >> lane >> button;
+                m_scriptMouse = true;
+                m_scriptMousePos = {ZToX(z, m_laneLeft, m_laneWidth),
+                                    lane < 0 ? m_lanesTop - 10 : m_lanesTop + (lane + 0.5f) * m_laneHeight};
+                m_scriptMouseDown = button == "down";
+                Log::Info("editor: " + line);
+                m_queue.pop_front();
+                return;
+            }
+            std::string r = Script(line);
+            if (!r.empty()) Log::Info("editor: " + line + " -> " + r);
+            m_queue.pop_front();
+        }
+    }
+
     // The view: the level as it stands, idle, the camera at the play head.
     void ClearWorld() {
         std::vector<GameObject*> roots;
@@ -419,6 +478,10 @@ private:
         float top = origin.y;
         ImDrawList* dl = ImGui::GetWindowDrawList();
         dl->AddRectFilled({left, top}, {left + width, top + ruler + wave + 4 * lane}, IM_COL32(25, 25, 32, 255));
+        m_laneLeft = left;
+        m_laneWidth = width;
+        m_lanesTop = top + ruler + wave;
+        m_laneHeight = lane;
 
         // Waveform of the music under the path.
         if (!m_peaks.empty()) {
@@ -714,6 +777,8 @@ private:
             ImGui::End();
             return;
         }
+        // Room for the field names beside their widgets.
+        ImGui::PushItemWidth(-130);
         ImGui::TextUnformatted(e->name.c_str());
         ImGui::TextDisabled("%s", e->templatePath.empty() ? "(written out in full)" : e->templatePath.c_str());
         float pos[3] = {e->position.x, e->position.y, e->position.z};
@@ -727,6 +792,7 @@ private:
         const TypeDesc* t = c ? c->Type() : nullptr;
         if (!t) {
             ImGui::TextDisabled("no element component");
+            ImGui::PopItemWidth();
             ImGui::End();
             return;
         }
@@ -740,6 +806,7 @@ private:
                 if (m_ed.SetField(e->index, f.name, EditorJson::parse(j.dump()))) Edited();
             }
         });
+        ImGui::PopItemWidth();
         ImGui::End();
     }
 
@@ -982,6 +1049,12 @@ private:
     std::unique_ptr<Component> m_inspected;
     int m_inspectedIndex = -1;
     long m_inspectedVersion = -1;
+    // A scripted session's pending lines and pointer.
+    std::deque<std::string> m_queue;
+    int m_wait = 0;
+    bool m_scriptMouse = false, m_scriptMouseDown = false;
+    ImVec2 m_scriptMousePos;
+    float m_laneLeft = 0, m_laneWidth = 0, m_lanesTop = 0, m_laneHeight = 0;  // the timeline as last drawn
 };
 }  // namespace
 
@@ -1002,10 +1075,7 @@ int RunEditorWindow(const EditorRunOptions& o) {
             std::fprintf(stderr, "hopbeat: the editor script %s cannot be read\n", o.script.c_str());
             return 2;
         }
-        for (std::string line; std::getline(in, line);) {
-            std::string r = window.Script(line);
-            if (!r.empty()) Log::Info("editor: " + line + " -> " + r);
-        }
+        for (std::string line; std::getline(in, line);) window.Queue(line);
     }
     WindowOptions w;
     w.overlay = &window;
