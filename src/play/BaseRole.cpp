@@ -87,9 +87,13 @@ void BaseRole::SwitchState(State state) {
     m_state = state;
 }
 
-bool BaseRole::SetJumpData(const RoleJumpData& data, std::string_view source) {
+bool BaseRole::SetJumpData(const RoleJumpData& data, std::string_view source) { return SetJumpData(data, source, {}); }
+
+bool BaseRole::SetJumpData(const RoleJumpData& data, std::string_view kind, std::string_view name) {
     if (!(data.distance > 0) || !std::isfinite(data.distance) || !std::isfinite(data.height)) {
-        Log::Warning(std::string(source) + ": jump refused, its distance must be a positive number (distance " +
+        std::string source(kind);
+        if (name.data()) source.append(" ").append(name);
+        Log::Warning(source + ": jump refused, its distance must be a positive number (distance " +
                      std::to_string(data.distance) + ", height " + std::to_string(data.height) + ")");
         return false;
     }

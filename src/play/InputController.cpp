@@ -26,7 +26,7 @@ void InputController::OnUpdate(float) {
     jump.distance = m_jumpDistance;
     jump.dir = {0, 0, 1};
     jump.isPassiveSkill = false;
-    if (!role->SetJumpData(jump, "InputController " + name())) return;
+    if (!role->SetJumpData(jump, "InputController", name())) return;
     role->SwitchState(BaseRole::State::Jump);
     AudioSource::PlayOneShot(m_jumpCount == 0 ? SoundEffects::kJump : SoundEffects::kDoubleJump);
     ++m_jumpCount;

@@ -186,10 +186,10 @@ void AudioSource::FadeOut(double seconds) {
     m_time = 0;
 }
 
-void AudioSource::PlayOneShot(const std::string& resourcePath, float volume) {
+void AudioSource::PlayOneShot(std::string_view resourcePath, float volume) {
     AudioDevice* d = AudioDevice::Current();
     if (!d) return;
-    if (auto c = AudioClip::Load(resourcePath)) d->PlayEffect(*c, volume * AudioDevice::EffectsVolume());
+    if (auto c = AudioClip::Load(std::string(resourcePath))) d->PlayEffect(*c, volume * AudioDevice::EffectsVolume());
 }
 
 double AudioSource::time() const {

@@ -18,6 +18,17 @@ HB_REGISTER_COMPONENT(TrailRenderer, Component, HB_FIELD(TrailRenderer, time), H
                       HB_FIELD(TrailRenderer, endWidth), HB_FIELD(TrailRenderer, color),
                       HB_FIELD(TrailRenderer, minVertexDistance), HB_FIELD(TrailRenderer, emitting))
 
+namespace {
+// Every particle system under `g` (inactive ones too), depth first, except
+// `self`: what Children() lists, without making the list.
+template <class F>
+void ForEachParticleSystem(GameObject& g, const ParticleSystem* self, F&& f) {
+    for (auto& c : g.components())
+        if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && p != self) f(*p);
+    for (GameObject* ch : g.children()) ForEachParticleSystem(*ch, self, f);
+}
+}  // namespace
+
 std::vector<ParticleSystem*> ParticleSystem::Children() {
     auto all = gameObject().GetComponentsInChildren<ParticleSystem>(true);
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
@@ -40,8 +51,7 @@ void ParticleSystem::Play(bool withChildren) {
     m_emitCarry = 0;
     const std::int32_t burst = s_burstLimit >= 0 ? std::min(burstCount, s_burstLimit) : burstCount;
     if (burst > 0) Emit(burst);
-    if (withChildren)
-        for (auto* c : Children()) c->Play(false);
+    if (withChildren) ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Play(false); });
 }
 
 void ParticleSystem::Stop(bool withChildren, bool clear) {
@@ -50,14 +60,12 @@ void ParticleSystem::Stop(bool withChildren, bool clear) {
         m_particles.clear();
         m_playing = false;
     }
-    if (withChildren)
-        for (auto* c : Children()) c->Stop(false, clear);
+    if (withChildren) ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Stop(false, clear); });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
     m_particles.clear();
-    if (withChildren)
-        for (auto* c : Children()) c->Clear(false);
+    if (withChildren) ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Clear(false); });
 }
 
 void ParticleSystem::Emit(int count) {

@@ -51,6 +51,10 @@ public:
     // the next physics step.
     void Remove(BoxCollider& c, bool destroyed);
     std::size_t ColliderCount() const;
+    // The step brings only these colliders up to date: a collider's object
+    // (or a parent) moved or changed layer, or the collider itself changed.
+    void ObjectChanged(GameObject& object);
+    void ColliderChanged(BoxCollider& c);
 
 private:
     struct Impl;
