@@ -1,6 +1,7 @@
 #include "editor/LevelEditor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -121,6 +122,23 @@ std::optional<float> PathHeightAt(const std::vector<Vec3>& s, double z) {
         return s[i].y + (s[i + 1].y - s[i].y) * u;
     }
     return std::nullopt;
+}
+
+// Values from float fields come as doubles (1.600000023841858): each number
+// a float holds exactly is written as that float's shortest form (1.6), so
+// that an edit changes only what it changed in the file.
+void TidyFloats(EditorJson& j) {
+    if (j.is_structured()) {
+        for (auto& v : j) TidyFloats(v);
+    } else if (j.is_number_float()) {
+        double d = j.get<double>();
+        float f = static_cast<float>(d);
+        if (static_cast<double>(f) != d || !std::isfinite(f)) return;
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, f);
+        double shortest = 0;
+        if (std::from_chars(buf, r.ptr, shortest).ec == std::errc()) j = shortest;
+    }
 }
 
 // A rail or paw carries the role from its trigger's line to its path's end:
@@ -395,7 +413,9 @@ bool LevelEditor::Delete(std::size_t index) {
 bool LevelEditor::SetField(std::size_t index, const std::string& field, const EditorJson& value) {
     auto e = Element(index);
     if (!e || e->elementType.empty() || field.empty()) return false;
-    Run(std::make_unique<SetValueCommand>(FieldsPointer(*e) + "/" + field, value, "set " + field));
+    EditorJson tidy = value;
+    TidyFloats(tidy);
+    Run(std::make_unique<SetValueCommand>(FieldsPointer(*e) + "/" + field, tidy, "set " + field));
     return true;
 }
 

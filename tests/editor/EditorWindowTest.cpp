@@ -118,5 +118,32 @@ TEST(EditorWindow, TheTimelineDragsAndBoxSelectsUnderThePointer) {
     EXPECT_DOUBLE_EQ(zOf("undone.json", 3), 35);
     EXPECT_DOUBLE_EQ(zOf("undone.json", 4), 38);
 }
+
+// A rail's control point taken in the level's view and dragged up the screen:
+// it rises in the saved file and keeps its x; the other points stay.
+TEST(EditorWindow, APathPointIsDraggedInTheLevelsView) {
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is not installed";
+    TempFolder folder;
+    std::filesystem::copy_file(std::string(HOPBEAT_CONTENT_DIR) + "/Scenes/Level2.json", folder / "Level.json");
+    // Element 70 is the rail at z 258.3; its point 3 is (0, 4, 6.2).
+    TempFolder::WriteText(folder / "session.txt",
+                          "playhead 250\nselect 70\nwait 2\nmouse-point 3 0 0\nmouse-point 3 0 0 down\n"
+                          "mouse-point 3 0 -30 down\nmouse-point 3 0 -60 down\nmouse-point 3 0 -60 up\nsave\n");
+    std::string cmd = "env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " +
+                      std::string(HOPBEAT_BUILD_DIR) + "/hopbeat --edit " + (folder / "Level.json").string() +
+                      " --edit-script " + (folder / "session.txt").string() + " --screenshot " +
+                      (folder / "editor.png").string() + " --frames 20 > " + (folder / "log.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << TempFolder::ReadText(folder / "log.txt");
+    std::string log = TempFolder::ReadText(folder / "log.txt");
+    ASSERT_NE(log.find("editor: save -> ok saved"), std::string::npos) << log;
+    auto rail =
+        nlohmann::json::parse(TempFolder::ReadText(folder / "Level.json"))["objects"][6]["children"][1]["children"][70];
+    ASSERT_EQ(rail.value("name", ""), "Rail z258.31");
+    const auto& pts = rail["components"][0]["m_data"]["pathToMove"]["positions"];
+    EXPECT_EQ(pts[3][0].get<double>(), 0);
+    EXPECT_GT(pts[3][1].get<double>(), 4.3) << pts.dump();
+    EXPECT_EQ(pts[2], nlohmann::json::parse("[0, 3.2, 3.6]"));
+    EXPECT_EQ(pts[4], nlohmann::json::parse("[0, 4.6, 8.4]"));
+}
 }  // namespace
 #endif

@@ -137,6 +137,14 @@ TEST_F(LevelEditorTest, CommandsAreRefusedClearly) {
     EXPECT_FALSE(editor.CanUndo());
 }
 
+TEST_F(LevelEditorTest, AFloatFieldsValueIsWrittenInItsShortForm) {
+    // What a float field's 1.6 reads as in double precision.
+    EXPECT_EQ(editor.Execute("set 4 m_data {\"listenDistance\": 1.600000023841858, \"animDistance\": 0.1}"), "ok set");
+    std::string text = editor.Text();
+    EXPECT_NE(text.find("\"listenDistance\": 1.6,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"animDistance\": 0.1"), std::string::npos) << text;  // a double stays as it was
+}
+
 TEST_F(LevelEditorTest, TestPlayStartsAtThePlayHeadWithTheMusicThere) {
     std::string why;
     ASSERT_TRUE(editor.StartTestPlay(world, 25, &why)) << why;

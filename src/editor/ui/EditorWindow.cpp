@@ -146,6 +146,7 @@ public:
             Palette();
             Inspector();
             Timeline();
+            PathHandles3D();
         } else {
             TestPlayBar();
         }
@@ -163,7 +164,7 @@ public:
         std::istringstream in(line);
         std::string cmd;
         in >> cmd;
-        if (m_queue.empty() && cmd != "mouse" && cmd != "wait") {
+        if (m_queue.empty() && cmd != "mouse" && cmd != "mouse-point" && cmd != "wait") {
             std::string r = Script(line);
             if (!r.empty()) Log::Info("editor: " + line + " -> " + r);
             return;
@@ -228,6 +229,22 @@ private:
             in >> cmd;
             if (cmd == "wait") {
                 in >> m_wait;
+                m_queue.pop_front();
+                return;
+            }
+            if (cmd == "mouse-point") {
+                int i = 0;
+                float dx = 0, dy = 0;
+                std::string button;
+                in >> i >> dx >> dy >> button;
+                if (!m_scriptPointAt.count(i)) {
+                    if (i < 0 || i >= int(m_pathHandles.size())) return;  // not drawn yet
+                    m_scriptPointAt[i] = m_pathHandles[std::size_t(i)];
+                }
+                m_scriptMouse = true;
+                m_scriptMousePos = {m_scriptPointAt[i].x + dx, m_scriptPointAt[i].y + dy};
+                m_scriptMouseDown = button == "down";
+                Log::Info("editor: " + line);
                 m_queue.pop_front();
                 return;
             }
@@ -676,16 +693,13 @@ private:
         }
     }
 
-    // The selected path's control points seen from the side (z along the
-    // timeline, height up the band), each draggable. Returns the point under
-    // `mouse`, or -1. While a point is dragged it follows the mouse in z and y.
-    int PathProfile(ImDrawList* dl, float left, float width, float bandTop, float bandHeight, ImVec2 mouse) {
+    // The path in the selected element's inspected record, if it has one;
+    // m_pathField names the field that holds it.
+    PathToMoveData* SelectedPath(const EditorElement& e) {
         m_pathField = nullptr;
-        auto e = m_selected >= 0 ? m_ed.Element(std::size_t(m_selected)) : std::nullopt;
-        if (!e) return -1;
-        Component* c = Inspected(*e);
+        Component* c = Inspected(e);
         const TypeDesc* t = c ? c->Type() : nullptr;
-        if (!t) return -1;
+        if (!t) return nullptr;
         PathToMoveData* path = nullptr;
         std::function<bool(const TypeDesc&, void*)> find = [&](const TypeDesc& type, void* v) {
             if (&type == &PathToMoveData::Reflect()) {
@@ -708,17 +722,89 @@ private:
                 m_pathFieldValue = f.address(owner);
             }
         });
+        return path && path->positions && !path->positions->empty() ? path : nullptr;
+    }
+
+    static Vec3 ElementToWorld(const EditorElement& e, Vec3 p) {
+        return Quat::Euler(e.rotation) * Vec3{p.x * e.scale.x, p.y * e.scale.y, p.z * e.scale.z} + e.position;
+    }
+    static Vec3 WorldToElement(const EditorElement& e, Vec3 w) {
+        Vec3 l = Quat::Euler(e.rotation).Inverse() * (w - e.position);
+        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+        return Vec3{div(l.x, e.scale.x), div(l.y, e.scale.y), div(l.z, e.scale.z)};
+    }
+
+    // The selected path's control points over the level's view: each can be
+    // taken and dragged; it moves upright along the run (its x kept), where
+    // the camera's ray through the pointer meets the point's x.
+    void PathHandles3D() {
+        ImGuiIO& io = ImGui::GetIO();
+        auto e = m_selected >= 0 ? m_ed.Element(std::size_t(m_selected)) : std::nullopt;
+        PathToMoveData* path = e && m_camera ? SelectedPath(*e) : nullptr;
+        Camera* cam = m_camera ? m_camera->GetComponent<Camera>() : nullptr;
+        if (!path || !cam) {
+            m_viewDrag = -1;
+            return;
+        }
+        std::vector<Vec3>& pts = *path->positions;
+        const float W = io.DisplaySize.x, H = io.DisplaySize.y;
+        auto toScreen = [&](Vec3 w, bool* front) {
+            Vec3 v = cam->WorldToViewportPoint(w);
+            *front = v.z > 0;
+            return ImVec2{v.x * W, (1 - v.y) * H};
+        };
+        if (m_viewDrag >= 0 && m_viewDrag < int(pts.size())) {
+            Vec3 w = ElementToWorld(*e, pts[std::size_t(m_viewDrag)]);
+            float vx = io.MousePos.x / W, vy = 1 - io.MousePos.y / H;
+            Vec3 o = cam->transform().position();
+            Vec3 d = cam->ViewportToWorldPoint({vx, vy, 1}) - o;
+            float t = std::abs(d.x) > 1e-4f ? (w.x - o.x) / d.x : -1;
+            Vec3 hit = t > 0 ? o + d * t : cam->ViewportToWorldPoint({vx, vy, m_viewDragDepth});
+            pts[std::size_t(m_viewDrag)] = WorldToElement(*e, {w.x, hit.y, hit.z});
+        }
+        m_pathHandles.clear();
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        int hover = -1;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            bool front = false, nextFront = false;
+            ImVec2 a = toScreen(ElementToWorld(*e, pts[i]), &front);
+            m_pathHandles.push_back(front ? a : ImVec2{-1e6f, -1e6f});
+            if (!front) continue;
+            if (i + 1 < pts.size()) {
+                ImVec2 b = toScreen(ElementToWorld(*e, pts[i + 1]), &nextFront);
+                if (nextFront) dl->AddLine(a, b, IM_COL32(200, 120, 255, 220), 2);
+            }
+            float dx = io.MousePos.x - a.x, dy = io.MousePos.y - a.y;
+            bool near = dx * dx + dy * dy < 64;
+            if (near) hover = int(i);
+            bool on = near || int(i) == m_viewDrag;
+            dl->AddCircleFilled(a, on ? 7.f : 5.f,
+                                i % 3 == 0 ? IM_COL32(230, 160, 255, 255) : IM_COL32(160, 90, 220, 255));
+            dl->AddCircle(a, on ? 7.f : 5.f, IM_COL32(20, 10, 30, 255));
+        }
+        if (m_viewDrag < 0 && hover >= 0 && !io.WantCaptureMouse && ImGui::IsMouseClicked(0)) {
+            m_viewDrag = hover;
+            m_viewDragDepth = cam->WorldToViewportPoint(ElementToWorld(*e, pts[std::size_t(hover)])).z;
+        }
+        if (m_viewDrag >= 0 && !io.MouseDown[0]) {
+            m_viewDrag = -1;
+            if (m_pathField) {
+                PlainJson j = SceneFile::ValueToJson(*m_pathField->type, m_pathFieldValue);
+                if (m_ed.SetField(e->index, m_pathField->name, EditorJson::parse(j.dump()))) Edited();
+            }
+        }
+    }
+
+    // The selected path's control points seen from the side (z along the
+    // timeline, height up the band), each draggable. Returns the point under
+    // `mouse`, or -1. While a point is dragged it follows the mouse in z and y.
+    int PathProfile(ImDrawList* dl, float left, float width, float bandTop, float bandHeight, ImVec2 mouse) {
+        auto e = m_selected >= 0 ? m_ed.Element(std::size_t(m_selected)) : std::nullopt;
+        PathToMoveData* path = e ? SelectedPath(*e) : nullptr;
         if (!path || !path->positions || path->positions->empty()) return -1;
         std::vector<Vec3>& pts = *path->positions;
-        Quat q = Quat::Euler(e->rotation);
-        auto toWorld = [&](Vec3 p) {
-            return q * Vec3{p.x * e->scale.x, p.y * e->scale.y, p.z * e->scale.z} + e->position;
-        };
-        auto toLocal = [&](Vec3 w) {
-            Vec3 l = q.Inverse() * (w - e->position);
-            auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-            return Vec3{div(l.x, e->scale.x), div(l.y, e->scale.y), div(l.z, e->scale.z)};
-        };
+        auto toWorld = [&](Vec3 p) { return ElementToWorld(*e, p); };
+        auto toLocal = [&](Vec3 w) { return WorldToElement(*e, w); };
         if (m_pathDrag < 0) {
             m_pathYMin = 1e30f;
             m_pathYMax = -1e30f;
@@ -1049,6 +1135,10 @@ private:
     std::unique_ptr<Component> m_inspected;
     int m_inspectedIndex = -1;
     long m_inspectedVersion = -1;
+    int m_viewDrag = -1;  // control point being dragged in the level's view
+    float m_viewDragDepth = 10;
+    std::vector<ImVec2> m_pathHandles;  // where the selected path's points were last drawn
+    std::map<int, ImVec2> m_scriptPointAt;
     // A scripted session's pending lines and pointer.
     std::deque<std::string> m_queue;
     int m_wait = 0;
