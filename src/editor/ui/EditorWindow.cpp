@@ -864,7 +864,7 @@ private:
             return;
         }
         // Room for the field names beside their widgets.
-        ImGui::PushItemWidth(-130);
+        ImGui::PushItemWidth(-110);
         ImGui::TextUnformatted(e->name.c_str());
         ImGui::TextDisabled("%s", e->templatePath.empty() ? "(written out in full)" : e->templatePath.c_str());
         float pos[3] = {e->position.x, e->position.y, e->position.z};
