@@ -26,7 +26,7 @@ public:
     // The metronome: tick n at n * kBeat seconds, kBeats of them.
     static constexpr int kBeats = 16;
     static constexpr double kBeat = 0.6;
-    static constexpr const char* kMetronome = "Music/Metronome.wav";
+    static constexpr const char* kMetronome = "Music/Metronome.ogg";
 
     void StartCalibration();
     bool calibrating() const { return m_calibrating; }

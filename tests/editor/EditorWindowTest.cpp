@@ -124,11 +124,26 @@ TEST(EditorWindow, TheTimelineDragsAndBoxSelectsUnderThePointer) {
 TEST(EditorWindow, APathPointIsDraggedInTheLevelsView) {
     ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is not installed";
     TempFolder folder;
-    std::filesystem::copy_file(std::string(HOPBEAT_CONTENT_DIR) + "/Scenes/Level2.json", folder / "Level.json");
-    // Element 70 is the rail at z 258.3; its point 3 is (0, 4, 6.2).
+    std::filesystem::copy_file(std::string(HOPBEAT_CONTENT_DIR) + "/Scenes/Level7.json", folder / "Level.json");
+    // The level's first rail: its point 3 is (0, 4, 6.2) on the rail.
+    auto elementsOf = [&] {
+        return nlohmann::json::parse(
+            TempFolder::ReadText(folder / "Level.json"))["objects"][6]["children"][1]["children"];
+    };
+    int rail = -1;
+    double railZ = 0;
+    auto before = elementsOf();
+    for (std::size_t i = 0; i < before.size() && rail < 0; ++i)
+        for (const auto& c : before[i].value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "TriggerBoxPathToMoveByRole") {
+                rail = static_cast<int>(i);
+                railZ = before[i]["position"][2].get<double>();
+            }
+    ASSERT_GE(rail, 0);
     TempFolder::WriteText(folder / "session.txt",
-                          "playhead 250\nselect 70\nwait 2\nmouse-point 3 0 0\nmouse-point 3 0 0 down\n"
-                          "mouse-point 3 0 -30 down\nmouse-point 3 0 -60 down\nmouse-point 3 0 -60 up\nsave\n");
+                          "playhead " + std::to_string(railZ - 8) + "\nselect " + std::to_string(rail) +
+                              "\nwait 2\nmouse-point 3 0 0\nmouse-point 3 0 0 down\n"
+                              "mouse-point 3 0 -30 down\nmouse-point 3 0 -60 down\nmouse-point 3 0 -60 up\nsave\n");
     std::string cmd = "env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " +
                       std::string(HOPBEAT_BUILD_DIR) + "/hopbeat --edit " + (folder / "Level.json").string() +
                       " --edit-script " + (folder / "session.txt").string() + " --screenshot " +
@@ -136,14 +151,13 @@ TEST(EditorWindow, APathPointIsDraggedInTheLevelsView) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << TempFolder::ReadText(folder / "log.txt");
     std::string log = TempFolder::ReadText(folder / "log.txt");
     ASSERT_NE(log.find("editor: save -> ok saved"), std::string::npos) << log;
-    auto rail =
-        nlohmann::json::parse(TempFolder::ReadText(folder / "Level.json"))["objects"][6]["children"][1]["children"][70];
-    ASSERT_EQ(rail.value("name", ""), "Rail z258.31");
-    const auto& pts = rail["components"][0]["m_data"]["pathToMove"]["positions"];
-    EXPECT_EQ(pts[3][0].get<double>(), 0);
-    EXPECT_GT(pts[3][1].get<double>(), 4.3) << pts.dump();
-    EXPECT_EQ(pts[2], nlohmann::json::parse("[0, 3.2, 3.6]"));
-    EXPECT_EQ(pts[4], nlohmann::json::parse("[0, 4.6, 8.4]"));
+    auto after = elementsOf()[static_cast<std::size_t>(rail)];
+    const auto& pts = after["components"][0]["m_data"]["pathToMove"]["positions"];
+    const auto& was = before[static_cast<std::size_t>(rail)]["components"][0]["m_data"]["pathToMove"]["positions"];
+    EXPECT_EQ(pts[3][0].get<double>(), was[3][0].get<double>());
+    EXPECT_GT(pts[3][1].get<double>(), was[3][1].get<double>() + 0.3) << pts.dump();
+    EXPECT_EQ(pts[2], was[2]);
+    EXPECT_EQ(pts[4], was[4]);
 }
 }  // namespace
 #endif

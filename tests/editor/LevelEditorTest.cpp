@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/AppTestFixture.h"
 #include "editor/LevelEditor.h"
@@ -167,19 +168,27 @@ TEST_F(LevelEditorTest, TestPlayStartsAtThePlayHeadWithTheMusicThere) {
 }
 
 TEST_F(LevelEditorTest, TestPlayOnARailOrPawStartsOnItsPath) {
-    // Level2's paw carries the role from z 228.5 (its path ends at 241), its
-    // rail from z 258.3 (up to a height of about 5 and down to 272.5).
-    LevelEditor level2;
+    // A shipped level with both: a rail's path rises about 4 above the rail
+    // and runs to 14 on; a paw carries the role 2 below its own height from
+    // its line on.
+    LevelEditor level;
     std::string why;
-    ASSERT_TRUE(level2.Open(std::string(HOPBEAT_CONTENT_DIR) + "/Scenes/Level2.json", &why)) << why;
+    ASSERT_TRUE(level.Open(std::string(HOPBEAT_CONTENT_DIR) + "/Scenes/Level7.json", &why)) << why;
+    std::optional<EditorElement> rail, paw;
+    for (const EditorElement& e : level.Elements()) {
+        if (!rail && e.elementType == "TriggerBoxPathToMoveByRole") rail = e;
+        if (!paw && e.elementType == "TriggerBoxPaw") paw = e;
+    }
+    ASSERT_TRUE(rail && paw);
     struct Case {
         double z;
         float minY, maxY;
-    } cases[] = {{232, 2.5f, 3.5f}, {263, 3.8f, 6.0f}};
+    } cases[] = {{paw->position.z + 3.5, paw->position.y - 2.5f, paw->position.y - 1.5f},
+                 {rail->position.z + 4.7, rail->position.y + 3.0f, rail->position.y + 5.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z);
         World w;
-        ASSERT_TRUE(level2.StartTestPlay(w, c.z, &why)) << why;
+        ASSERT_TRUE(level.StartTestPlay(w, c.z, &why)) << why;
         BaseRole* role = GameController::CurrentRole();
         ASSERT_NE(role, nullptr);
         EXPECT_EQ(role->m_state, BaseRole::State::PathToMove);
@@ -193,9 +202,9 @@ TEST_F(LevelEditorTest, TestPlayOnARailOrPawStartsOnItsPath) {
         EXPECT_NEAR(role->transform().position().y, y, 1.0);
         GameController::Instance.Reset();
     }
-    // Short of the paw's line the role is on the ground, not on the path.
+    // Short of the paw's line the role is not on its path.
     World w;
-    ASSERT_TRUE(level2.StartTestPlay(w, 226, &why)) << why;
+    ASSERT_TRUE(level.StartTestPlay(w, paw->position.z - 1, &why)) << why;
     EXPECT_NE(GameController::CurrentRole()->m_state, BaseRole::State::PathToMove);
 }
 
