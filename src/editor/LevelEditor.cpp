@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "leveldata/Grid.h"
@@ -12,6 +13,7 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Reflection.h"
+#include "platform/Resources.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
@@ -417,6 +419,34 @@ bool LevelEditor::SetField(std::size_t index, const std::string& field, const Ed
     TidyFloats(tidy);
     Run(std::make_unique<SetValueCommand>(FieldsPointer(*e) + "/" + field, tidy, "set " + field));
     return true;
+}
+
+std::vector<std::string> LevelEditor::ReferenceTargets() const {
+    std::vector<std::string> out;
+    std::function<void(const EditorJson&)> walk = [&](const EditorJson& o) {
+        if (!o.is_object()) return;
+        if (o.contains("id") && o["id"].is_string()) out.push_back("#" + o["id"].get<std::string>());
+        for (const auto& c : o.value("children", EditorJson::array())) walk(c);
+    };
+    for (const auto& o : m_doc.value("objects", EditorJson::array())) walk(o);
+    return out;
+}
+
+EditorJson LevelEditor::FieldValue(std::size_t index, const std::string& field) const {
+    auto e = Element(index);
+    if (!e || e->elementType.empty()) return nullptr;
+    const EditorJson& fields = m_doc[EditorJson::json_pointer(FieldsPointer(*e))];
+    if (fields.is_object() && fields.contains(field)) return fields[field];
+    if (e->templatePath.empty()) return nullptr;
+    auto text = Resources::LoadText(e->templatePath, ".json");
+    if (!text) return nullptr;
+    try {
+        EditorJson t = EditorJson::parse(*text);
+        for (const auto& c : t["object"].value("components", EditorJson::array()))
+            if (c.value("type", "") == e->elementType && c.contains(field)) return c[field];
+    } catch (const std::exception&) {
+    }
+    return nullptr;
 }
 
 bool LevelEditor::Undo() { return m_stack.Undo(m_doc); }

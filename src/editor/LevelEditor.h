@@ -73,6 +73,13 @@ public:
     // override), e.g. "m_data" with {"jumpData": {...}}.
     bool SetField(std::size_t index, const std::string& field, const EditorJson& value);
 
+    // What a reference field may name: "#id" for every object of the file
+    // that has an id, in file order.
+    std::vector<std::string> ReferenceTargets() const;
+    // The raw value of a field of the element's component as the file has
+    // it (its override, else its template's), null when neither sets it.
+    EditorJson FieldValue(std::size_t index, const std::string& field) const;
+
     bool Undo();
     bool Redo();
     bool CanUndo() const { return m_stack.CanUndo(); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -144,6 +145,23 @@ TEST_F(LevelEditorTest, AFloatFieldsValueIsWrittenInItsShortForm) {
     std::string text = editor.Text();
     EXPECT_NE(text.find("\"listenDistance\": 1.6,"), std::string::npos) << text;
     EXPECT_NE(text.find("\"animDistance\": 0.1"), std::string::npos) << text;  // a double stays as it was
+}
+
+TEST_F(LevelEditorTest, AReferenceIsReadAndRepointedToAnotherObject) {
+    auto targets = editor.ReferenceTargets();
+    ASSERT_NE(std::find(targets.begin(), targets.end(), "#grid1"), targets.end());
+    ASSERT_NE(std::find(targets.begin(), targets.end(), "#game"), targets.end());
+    EXPECT_EQ(editor.FieldValue(3, "m_grid"), "#grid1");
+    EXPECT_EQ(editor.FieldValue(3, "no_such_field"), nullptr);
+    // Repointed, the level no longer loads (a grid field naming the
+    // controller), so it is not saved; undo puts it back.
+    ASSERT_TRUE(editor.SetField(3, "m_grid", "#game"));
+    EXPECT_EQ(editor.FieldValue(3, "m_grid"), "#game");
+    std::string why;
+    EXPECT_FALSE(editor.Save(&why));
+    EXPECT_NE(why.find("not saved"), std::string::npos) << why;
+    ASSERT_TRUE(editor.Undo());
+    EXPECT_EQ(editor.FieldValue(3, "m_grid"), "#grid1");
 }
 
 TEST_F(LevelEditorTest, TestPlayStartsAtThePlayHeadWithTheMusicThere) {

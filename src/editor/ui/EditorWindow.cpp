@@ -28,12 +28,12 @@
 #include "platform/Log.h"
 #include "platform/Reflection.h"
 #include "platform/Resources.h"
-#include "platform/audio/OggVorbis.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/OggVorbis.h"
 #include "platform/render/Camera.h"
 #include "platform/sdl/SdlRunner.h"
 #include "platform/sdl/WindowOverlay.h"
@@ -898,6 +898,10 @@ private:
         void* rec = t->fromComponent(c);
         t->ForEachField(rec, [&](const FieldDesc& f, void* owner) {
             if (f.name == "m_grid" || f.name == "point" || f.name == "m_id") return;  // kept by the editor
+            if (f.type->kind == Kind::ObjectRef || f.type->kind == Kind::ComponentRef) {
+                ReferencePicker(*e, f.name);
+                return;
+            }
             void* v = f.address(owner);
             if (Value(f.name.c_str(), *f.type, v)) {
                 PlainJson j = SceneFile::ValueToJson(*f.type, v);
@@ -906,6 +910,25 @@ private:
         });
         ImGui::PopItemWidth();
         ImGui::End();
+    }
+
+    // A reference: what it names in the file, and any object with an id to
+    // name instead (or a "#id/child" path typed in).
+    void ReferencePicker(const EditorElement& e, const std::string& field) {
+        EditorJson now = m_ed.FieldValue(e.index, field);
+        std::string current = now.is_string() ? now.get<std::string>() : "(none)";
+        std::string picked;
+        ImGui::PushID(field.c_str());
+        if (ImGui::BeginCombo(field.c_str(), current.c_str())) {
+            for (const std::string& t : m_ed.ReferenceTargets())
+                if (ImGui::Selectable(t.c_str(), t == current)) picked = t;
+            ImGui::EndCombo();
+        }
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%s", now.is_string() ? current.c_str() : "");
+        if (ImGui::InputText("path", buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue)) picked = buf;
+        ImGui::PopID();
+        if (!picked.empty() && picked != current && m_ed.SetField(e.index, field, picked)) Edited();
     }
 
     // The element's component with its template's values and the file's
@@ -1042,10 +1065,13 @@ private:
             case Kind::List: {
                 std::size_t n = t.size(v);
                 if (ImGui::TreeNodeEx(label, ImGuiTreeNodeFlags_DefaultOpen, "%s (%zu)", label, n)) {
+                    // Items are labelled "[i]": their widgets take the room a name would.
+                    ImGui::PushItemWidth(-40);
                     for (std::size_t i = 0; i < n; ++i) {
                         std::string item = "[" + std::to_string(i) + "]";
                         done = Value(item.c_str(), *t.item, t.at(v, i)) || done;
                     }
+                    ImGui::PopItemWidth();
                     if (ImGui::SmallButton("+")) {
                         t.resize(v, n + 1);
                         done = true;
