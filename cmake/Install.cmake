@@ -92,7 +92,7 @@ install(TARGETS hopbeat hopbeat-author RUNTIME DESTINATION ${CMAKE_INSTALL_BINDI
 set(hb_stale_clips)
 foreach(recipe ${hb_music_recipes})
   get_filename_component(name ${recipe} NAME_WE)
-  list(APPEND hb_stale_clips PATTERN "Music/${name}.wav" EXCLUDE)
+  list(APPEND hb_stale_clips PATTERN "Music/${name}.wav" EXCLUDE PATTERN "Music/${name}.ogg" EXCLUDE)
 endforeach()
 install(DIRECTORY ${HB_CONTENT_SOURCE}/
         DESTINATION ${HB_CONTENT_INSTALL_DIR}
@@ -126,7 +126,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, fonts-dejavu-core, fonts-wqy-microhei, fonts-kacst-one")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 include(CPack)

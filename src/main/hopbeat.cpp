@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "levelgen/GameSongLevels.h"
 #include "platform/EngineServices.h"
 #include "platform/HostBridge.h"
 #include "platform/Log.h"
@@ -23,6 +24,9 @@
 #include "platform/StateHash.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "screens/LanguageSetting.h"
+#include "screens/LoadingSelectToGameState.h"
+#include "tables/LanguageTexts.h"
 #if defined(HOPBEAT_HAS_WINDOW) && __has_include("platform/sdl/SdlRunner.h")
 #include "platform/sdl/SdlRunner.h"
 #define HB_WINDOW 1
@@ -91,8 +95,9 @@ int main(int argc, char** argv) {
     long long frames = -1;
     double dt = 1.0 / 60.0, dtJitter = 0;
     std::uint64_t seed = 1;
-    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir, recordFile, editScene, editScript;
-    std::vector<std::string> prefs;
+    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir, recordFile, editScene, editScript, langCode;
+    std::vector<std::string> prefs, songFiles;
+    app.add_option("SONG", songFiles, "A song (WAV, OGG, FLAC or MP3) to play a level made from");
     app.add_flag("--headless", headless, "Run without a window or sound device, on a fixed step, printing the log");
     app.add_option("--frames", frames, "Stop after this many steps of 1/60 s")->check(CLI::NonNegativeNumber);
     app.add_option("--dt", dt,
@@ -110,6 +115,9 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshot,
                    "Render --frames steps in a window and write a PNG (with --replay: that step of the replay)");
     app.add_option("--plugins", pluginDir, "Folder of host-bridge plug-ins to load");
+    app.add_option("--lang", langCode,
+                   "Play this run in a language: en, es, zh-CN, zh-TW, ja, fr, de, it, nl, ru, ar or ko (the stored "
+                   "choice stays)");
     app.add_option("--edit", editScene, "Open a level in the level editor (\"Scenes/Level2\" or a file)");
     app.add_option("--edit-script", editScript, "With --edit: editor command lines to run first");
     app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with step number and game time");
@@ -171,6 +179,7 @@ int main(int argc, char** argv) {
     EngineServices services;
     services.prefs = &store;
     services.hostBridge = &HostBridge::Instance();
+    services.texts = &LanguageTexts::Instance();
     Engine::Install(services);
     auto setPref = [&](const std::string& kv) {
         std::string key;
@@ -187,7 +196,36 @@ int main(int argc, char** argv) {
     for (const std::string& kv : prefs)
         if (!setPref(kv)) return 2;
 
+    Language language = LanguageSetting::Stored(store);
+    if (!langCode.empty()) {
+        auto chosen = LanguageTexts::FromCode(langCode);
+        if (!chosen) {
+            std::fprintf(stderr,
+                         "hopbeat: --lang \"%s\" is none of en, es, zh-CN, zh-TW, ja, fr, de, it, nl, ru, ar, ko\n",
+                         langCode.c_str());
+            return 2;
+        }
+        language = *chosen;
+    }
+    LanguageSetting::Use(language);
+
     if (!pluginDir.empty()) HostBridge::Instance().LoadPlugins(pluginDir);
+
+    // The player's own songs, and any named here, become levels on demand.
+    GameSongLevels songLevels;
+    for (const std::string& song : songFiles) {
+        std::error_code ec;
+        if (!fs::is_regular_file(song, ec)) {
+            std::fprintf(stderr, "hopbeat: %s: no such song file\n", song.c_str());
+            return 2;
+        }
+        songLevels.AddStartSong(song);
+    }
+    ISongLevels::Install(&songLevels);
+    struct SongLevelsOff {
+        ~SongLevelsOff() { ISongLevels::Install(nullptr); }
+    } songLevelsOff;
+    if (replay && !replay->level.empty()) LoadingSelectToGameState::s_firstScene = replay->level;
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -3,10 +3,10 @@
 #pragma once
 
 namespace SoundEffects {
-inline constexpr const char* kJump = "Music/SfxJump.wav";
-inline constexpr const char* kDoubleJump = "Music/SfxDoubleJump.wav";
-inline constexpr const char* kLand = "Music/SfxLand.wav";
-inline constexpr const char* kDeath = "Music/SfxDeath.wav";
-inline constexpr const char* kWin = "Music/SfxWin.wav";
-inline constexpr const char* kClick = "Music/SfxClick.wav";
+inline constexpr const char* kJump = "Music/SfxJump.ogg";
+inline constexpr const char* kDoubleJump = "Music/SfxDoubleJump.ogg";
+inline constexpr const char* kLand = "Music/SfxLand.ogg";
+inline constexpr const char* kDeath = "Music/SfxDeath.ogg";
+inline constexpr const char* kWin = "Music/SfxWin.ogg";
+inline constexpr const char* kClick = "Music/SfxClick.ogg";
 }  // namespace SoundEffects

@@ -5,10 +5,13 @@
 
 #include "app/DataModuleManager.h"
 #include "app/ViewModuleManager.h"
+#include "platform/SceneManager.h"
+#include "platform/World.h"
 #include "play/ILevelScreens.h"
 #include "screens/GameViewModule.h"
 #include "screens/LevelDataModule.h"
 #include "screens/LoadingViewModule.h"
+#include "screens/SongLevels.h"
 
 namespace {
 class LevelScreens final : public ILevelScreens {
@@ -45,6 +48,8 @@ public:
     }
 
     void AdvanceLevel() override {
+        // A level made from the player's song is no step of the progression.
+        if (ISongLevels::IsSongScene(Engine::world().scenes().activeSceneName())) return;
         if (auto level = LevelData()) {
             level->SetCurrentLevelNum(level->CurrentLevelNum() + 1);
             level->RefreshData();

@@ -41,7 +41,7 @@ public:
 
     // Seconds of the resume countdown (shown 3, 2, 1).
     static constexpr float kCountdown = 3.0f;
-    static constexpr const char* kMenuMusic = "Music/Menu.wav";
+    static constexpr const char* kMenuMusic = "Music/Menu.ogg";
     // Whether the menu music is playing now.
     bool menuMusicPlaying() const;
 

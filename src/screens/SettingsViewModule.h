@@ -26,7 +26,7 @@ public:
     // The metronome: tick n at n * kBeat seconds, kBeats of them.
     static constexpr int kBeats = 16;
     static constexpr double kBeat = 0.6;
-    static constexpr const char* kMetronome = "Music/Metronome.wav";
+    static constexpr const char* kMetronome = "Music/Metronome.ogg";
 
     void StartCalibration();
     bool calibrating() const { return m_calibrating; }
@@ -56,7 +56,7 @@ private:
     void EndCalibration();
 
     Ref<GameObject> m_rowTemplate, m_rowsParent, m_calibration;
-    Ref<Button> m_back, m_calibrate, m_apply, m_cancel;
+    Ref<Button> m_back, m_calibrate, m_language, m_apply, m_cancel;
     Ref<Text> m_info, m_result;
     Ref<Image> m_beat;
     std::vector<Row> m_rows;

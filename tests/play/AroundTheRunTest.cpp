@@ -245,7 +245,7 @@ TEST_F(AroundTheRunTest, TheLevelSelectShowsBestPercentagesAndLocksLevelsNotReac
     EXPECT_FALSE(Shell().paused());
     EXPECT_EQ(world.time().timeScale, 1.0f);
     auto select = ViewModuleManager::Instance().GetViewModule<SelectViewModule>(ViewNames::SelectViewModule);
-    ASSERT_EQ(select->nodes().size(), 3u);
+    ASSERT_EQ(select->nodes().size(), 8u);
     auto text = [&](int entry) {
         return select->nodes()[static_cast<std::size_t>(entry)].m_sceneObject->Find("Best")->GetComponent<Text>()->text;
     };

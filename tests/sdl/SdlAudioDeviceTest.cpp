@@ -207,6 +207,26 @@ TEST_F(SdlAudioDeviceTest, AFileThatIsNotSoundIsRefusedWithAnError) {
     EXPECT_NE(log.lines[0].text.find("bad.wav"), std::string::npos) << log.lines[0].text;
 }
 
+// The level songs ship as Ogg Vorbis: the device decodes one to its full
+// length (76.8 s for the first level's), no more and no less.
+TEST_F(SdlAudioDeviceTest, AShippedVorbisClipDecodesToItsLength) {
+    if (!OpenOn("dummy")) GTEST_SKIP() << reason;
+    const fs::path ogg = fs::path(HOPBEAT_CONTENT_DIR) / "Music/Level1.ogg";
+    ASSERT_TRUE(fs::exists(ogg)) << "build the content_music target";
+    ASSERT_TRUE(device->Play(Clip(ogg, 76.8), 76.7, false));
+    EXPECT_TRUE(device->IsPlaying());
+    device->Stop();
+    EXPECT_FALSE(device->Play(Clip(ogg, 76.8), 76.81, false)) << "decoded longer than the song";
+    // Effects go through the mixer's own loader, which reads Vorbis too.
+    EXPECT_TRUE(device->PlayEffect(Clip(fs::path(HOPBEAT_CONTENT_DIR) / "Music/SfxJump.ogg", 0.2), 0.8f));
+    CaptureLog log;
+    const fs::path broken = dir / "broken.ogg";
+    std::ofstream(broken, std::ios::binary) << "OggS, but no Vorbis in it";
+    EXPECT_FALSE(device->Play(Clip(broken, 1), 0, false));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].text.find("broken.ogg"), std::string::npos) << log.lines[0].text;
+}
+
 TEST_F(SdlAudioDeviceTest, FadeOutLowersTheMusicToSilenceInsteadOfCuttingIt) {
     fs::path out = dir / "out.raw";
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);

@@ -13,6 +13,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/OggVorbis.h"
 
 HB_REGISTER_COMPONENT(AudioSource, Component, HB_FIELD(AudioSource, clipPath), HB_FIELD(AudioSource, loop),
                       HB_FIELD(AudioSource, volume), HB_FIELD(AudioSource, playOnAwake))
@@ -106,7 +107,8 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& resourcePath
     auto clip = std::make_shared<AudioClip>();
     clip->resourcePath = resourcePath;
     clip->file = file->string();
-    std::string err = ReadWavHeader(clip->file, *clip);
+    std::string err = oggvorbis::Looks(clip->file) ? oggvorbis::ReadInfo(clip->file, *clip)
+                                                   : ReadWavHeader(clip->file, *clip);
     if (!err.empty()) {
         Log::Error("audio clip \"" + resourcePath + "\" (" + clip->file + ") " + err);
         return nullptr;

@@ -9,6 +9,7 @@
 
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/audio/OggVorbis.h"
 
 namespace {
 constexpr int kRate = 48000;
@@ -58,23 +59,41 @@ std::shared_ptr<const SdlAudioDevice::Pcm> SdlAudioDevice::Decode(const AudioCli
     auto it = m_decoded.find(clip.file);
     if (it != m_decoded.end()) return it->second;
 
-    SDL_AudioSpec wavFormat;
+    SDL_AudioSpec wavFormat{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(clip.file.c_str(), &wavFormat, &buf, &len)) {
+    std::vector<std::int16_t> ogg;
+    if (oggvorbis::Looks(clip.file)) {
+        int rate = 0, channels = 0;
+        const std::string err = oggvorbis::Decode(clip.file, ogg, rate, channels);
+        if (!err.empty()) {
+            Log::Error("audio: \"" + clip.resourcePath + "\" (" + clip.file + ") cannot be decoded: it " + err);
+            return nullptr;
+        }
+        wavFormat.format = AUDIO_S16SYS;
+        wavFormat.channels = static_cast<Uint8>(channels);
+        wavFormat.freq = rate;
+        buf = reinterpret_cast<Uint8*>(ogg.data());
+        len = static_cast<Uint32>(ogg.size() * sizeof(std::int16_t));
+    } else if (!SDL_LoadWAV(clip.file.c_str(), &wavFormat, &buf, &len)) {
         Log::Error("audio: \"" + clip.resourcePath + "\" (" + clip.file + ") cannot be decoded: " + SDL_GetError());
         return nullptr;
     }
+    // Decoded Vorbis lives in `ogg`; only SDL's WAV buffer is SDL's to free.
+    auto release = [&] {
+        if (ogg.empty() && buf) SDL_FreeWAV(buf);
+        buf = nullptr;
+    };
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, m_channels,
                           m_rate) < 0) {
         Log::Error("audio: \"" + clip.resourcePath + "\" has a format this device cannot convert: " + SDL_GetError());
-        SDL_FreeWAV(buf);
+        release();
         return nullptr;
     }
     std::vector<Uint8> work(static_cast<std::size_t>(len) * std::max(cvt.len_mult, 1));
     std::memcpy(work.data(), buf, len);
-    SDL_FreeWAV(buf);
+    release();
     cvt.buf = work.data();
     cvt.len = static_cast<int>(len);
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
