@@ -91,11 +91,13 @@ for arg, label in [("-1", "Level1"), ("-2", "Level2"), ("-3", "Level3"), ("10000
 
 try:
     gl = run("bench_renderer", ".")
-    empty = time(gl, "BM_Render/empty/0/min_time:0.100/manual_time")
-    follow = time(gl, "BM_Render/level_follow_camera/10000/min_time:0.100/manual_time")
+    empty = time(gl, "BM_Render/empty/0/0/min_time:0.100/manual_time")
+    follow = time(gl, "BM_Render/level_follow_camera/10000/0/min_time:0.100/manual_time")
+    moving = time(gl, "BM_Render/level_follow_camera_moving/10000/1000/min_time:0.100/manual_time")
     figure("renderer CPU, 10k tiles, follow camera / empty scene", ratio(follow, empty), "<= 2", lambda v: v <= 2)
-    # No benchmark of moving items yet: reported as not measured.
-    figure("renderer, cost per moving item (ns)", None, "<= 50", lambda v: v <= 50, "{:.0f}")
+    # 1,000 tiles moved before each frame against none (times in seconds).
+    per_mover = None if moving is None or follow is None else (moving - follow) * 1e9 / 1000
+    figure("renderer, cost per moving item (ns)", per_mover, "<= 50", lambda v: v <= 50, "{:.0f}")
 except subprocess.CalledProcessError as e:
     rows.append(("renderer", "failed", "", f"exit {e.returncode}"))
 

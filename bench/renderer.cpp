@@ -9,9 +9,11 @@
 // draw calls, so it says more about the driver than about this code.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/World.h"
 #include "platform/fx/ParticleSystem.h"
@@ -49,6 +51,8 @@ Gl& TheGl() {
 
 enum class Scene { Empty, Level, LevelAllInView };
 
+std::vector<GameObject*> g_tiles;
+
 // A runner level: five lanes of floor tiles, every seventh row with an
 // obstacle (a wedge or a turned cube) and a trigger box, and a HUD.
 void Build(World& world, Scene scene, int tiles) {
@@ -75,6 +79,7 @@ void Build(World& world, Scene scene, int tiles) {
     for (int i = 0; i < tiles; ++i) {
         int row = i / 5, lane = i % 5 - 2;
         GameObject& t = world.CreateObject("tile");
+        g_tiles.push_back(&t);
         t.SetPosition({static_cast<float>(lane), 0, static_cast<float>(row)});
         t.SetLocalScale({0.95f, 0.3f, 0.95f});
         auto& r = t.AddComponent<MeshRenderer>();
@@ -115,10 +120,20 @@ void BM_Render(benchmark::State& state, Scene scene) {
         return;
     }
     World world;
+    g_tiles.clear();
     Build(world, scene, static_cast<int>(state.range(0)));
     world.Step(1.0 / 60);  // starts components, settles transforms
+    // Movers: the first tiles bob up and down between frames (untimed), so
+    // the timed frame redoes their items and their runs' bounds.
+    auto movers = std::min<std::size_t>(static_cast<std::size_t>(state.range(1)), g_tiles.size());
     double submit = 0;
+    float bob = 0;
     for (auto _ : state) {
+        bob = bob > 0 ? 0 : 0.01f;
+        for (std::size_t i = 0; i < movers; ++i) {
+            Vec3 p = g_tiles[i]->position();
+            g_tiles[i]->SetPosition({p.x, bob, p.z});
+        }
         auto t0 = std::chrono::steady_clock::now();
         gl.renderer->Prepare(world, kW, kH);
         auto t1 = std::chrono::steady_clock::now();
@@ -138,14 +153,26 @@ void BM_Render(benchmark::State& state, Scene scene) {
 
 // The timed part is short and the untimed GL work long: a short minimum keeps
 // the run to seconds on a software rasteriser.
-BENCHMARK_CAPTURE(BM_Render, empty, Scene::Empty)->Arg(0)->UseManualTime()->MinTime(0.1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Render, empty, Scene::Empty)
+    ->Args({0, 0})
+    ->UseManualTime()
+    ->MinTime(0.1)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Render, level_follow_camera, Scene::Level)
-    ->Arg(10000)
+    ->Args({10000, 0})
     ->UseManualTime()
     ->MinTime(0.1)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Render, level_all_in_view, Scene::LevelAllInView)
-    ->Arg(10000)
+    ->Args({10000, 0})
+    ->UseManualTime()
+    ->MinTime(0.1)
+    ->Unit(benchmark::kMicrosecond);
+
+// The cost per moving item: the follow camera's frame with 1,000 of the tiles
+// moved before it, against the same frame with none (movers=0 above).
+BENCHMARK_CAPTURE(BM_Render, level_follow_camera_moving, Scene::Level)
+    ->Args({10000, 1000})
     ->UseManualTime()
     ->MinTime(0.1)
     ->Unit(benchmark::kMicrosecond);

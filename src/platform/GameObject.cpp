@@ -13,6 +13,7 @@ void GameObject::RefreshActiveInHierarchy() {
     bool now = m_activeSelf && (!m_parent || m_parent->m_activeInHierarchy);
     if (now == m_activeInHierarchy) return;
     m_activeInHierarchy = now;
+    m_world->MarkContentsChanged();
     for (GameObject* c : m_children) c->RefreshActiveInHierarchy();
 }
 

@@ -86,6 +86,9 @@ public:
     void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
     // Increases whenever this object's world pose may have changed.
     unsigned transformVersion() const { return m_transformVersion; }
+    // Whether the last step changed this object's pose, so that drawing it
+    // blends between two poses.
+    bool MovedInLastStep() const;
     // The world matrix to draw at `alpha` of the way from the pose before the
     // last step to the pose after it (interpolation between fixed steps).
     Mat4 InterpolatedMatrix(float alpha) const;
@@ -153,7 +156,6 @@ private:
     // Keeps the world pose of this subtree as it stood before the step, once
     // per step, ahead of the first change in it.
     void KeepPose();
-    bool MovedInLastStep() const;
     void PropagateActive(bool wasActive);
     void RefreshActiveInHierarchy();
 

@@ -1,6 +1,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "platform/EngineServices.h"
@@ -19,6 +20,12 @@ World::World()
       m_ui(std::make_unique<UIEventSystem>(*this)) {
     m_previous = CurrentSlot();
     CurrentSlot() = this;
+    MarkContentsChanged();
+}
+
+void World::MarkContentsChanged() {
+    static std::atomic<unsigned> next{0};
+    m_contentsVersion = ++next;
 }
 
 World::~World() {
@@ -44,6 +51,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
     ref.m_slot = static_cast<int>(m_objects.size());
     m_objects.push_back(std::move(g));
     m_objectList.push_back(&ref);
+    MarkContentsChanged();
     if (parent) ref.SetParent(parent, false);
     return ref;
 }
@@ -88,6 +96,7 @@ void World::DestroyImmediate(GameObject* object) {
 }
 
 void World::RegisterComponent(Component& c) {
+    MarkContentsChanged();
     m_components.Add(&c, c.m_listSlot);
     if (!c.m_noUpdate) m_update.Add(&c, c.m_updateSlot);
     if (!c.m_noLateUpdate) m_lateUpdate.Add(&c, c.m_lateSlot);
@@ -103,6 +112,7 @@ void World::RegisterComponent(Component& c) {
 }
 
 void World::UnregisterComponent(Component& c) {
+    MarkContentsChanged();
     m_components.Remove(c.m_listSlot);
     m_update.Remove(c.m_updateSlot);
     m_lateUpdate.Remove(c.m_lateSlot);
@@ -391,6 +401,7 @@ void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
     auto slot = static_cast<std::size_t>(g->m_slot);
     g->m_slot = -1;
     m_objectList[slot] = nullptr;
+    MarkContentsChanged();
     m_dying.push_back(std::move(m_objects[slot]));
     ++m_objectHoles;
 }
@@ -456,6 +467,7 @@ void Component::LateUpdate() { m_noLateUpdate = true; }
 void Component::SetEnabled(bool e) {
     if (m_enabled == e) return;
     m_enabled = e;
+    if (m_gameObject) m_gameObject->world().MarkContentsChanged();
     if (m_gameObject && m_gameObject->activeInHierarchy()) m_gameObject->world().NotifyEnabledChanged(*this, e);
 }
 

@@ -53,6 +53,12 @@ public:
     std::vector<GameObject*> RootObjects() const;
     // A root by name, or a path from a root ("UIPool/First").
     GameObject* Find(std::string_view path) const;
+    // Changes whenever an object or component is added or removed, or one
+    // turns active or enabled or stops being so: what is drawn may differ.
+    // Unique across worlds, so a cache keyed on it cannot mistake a new world
+    // for an old one.
+    unsigned contentsVersion() const { return m_contentsVersion; }
+    void MarkContentsChanged();
 
     // Components of all loaded scenes, in creation order.
     template <class T>
@@ -177,6 +183,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<GameObject*> m_objectList;
     std::size_t m_objectHoles = 0;
+    unsigned m_contentsVersion = 0;
     std::vector<std::unique_ptr<GameObject>> m_dying;  // freed once destruction is over
     SlotList<Component> m_components;
     // Only components whose type overrides Update / LateUpdate stay here.

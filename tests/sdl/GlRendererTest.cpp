@@ -391,3 +391,71 @@ TEST_F(GlRendererTest, TextTexturesAreDroppedOnceUnused) {
     for (long long i = 0; i < TextCache::kKeepFrames + 1; ++i) gl.Draw(world);
     EXPECT_EQ(cache.size(), 1u) << "only the label still in use is kept";
 }
+
+TEST_F(GlRendererTest, WhatChangesBetweenFramesIsDrawnAsItNowIs) {
+    // The renderer keeps what it worked out for objects that stay put; every
+    // kind of change must still reach the screen on the next frame.
+    SKIP_WITHOUT_GL(gl);
+    World world;
+    AddCamera(world, kBg);
+    MeshRenderer& r = AddMesh(world, MeshShape::Cube, {0, 0, 0}, Color::Red());
+    auto centre = [&] {
+        Frame f = gl.Draw(world);
+        return f.at(kW / 2, kH / 2);
+    };
+    ASSERT_TRUE(Near(centre(), {255, 0, 0}));
+    ASSERT_TRUE(Near(centre(), {255, 0, 0})) << "a second, unchanged frame";
+    r.color = Color::Green();
+    EXPECT_TRUE(Near(centre(), {0, 255, 0})) << "colour";
+    r.emission = 1;
+    r.color = {0.5f, 0.5f, 0.5f, 1};
+    EXPECT_TRUE(Near(centre(), {128, 128, 128})) << "colour and emission";
+    r.transform().SetPosition({40, 0, 0});
+    EXPECT_TRUE(Near(centre(), Bytes(kBg))) << "moved out of view";
+    EXPECT_EQ(gl.renderer.stats().culled, 1);
+    r.transform().SetPosition({0, 0, 0});
+    EXPECT_TRUE(Near(centre(), {128, 128, 128})) << "moved back";
+    r.SetEnabled(false);
+    EXPECT_TRUE(Near(centre(), Bytes(kBg))) << "renderer disabled";
+    r.SetEnabled(true);
+    r.gameObject().SetActive(false);
+    EXPECT_TRUE(Near(centre(), Bytes(kBg))) << "object inactive";
+    r.gameObject().SetActive(true);
+    EXPECT_TRUE(Near(centre(), {128, 128, 128})) << "active again";
+    world.DestroyImmediate(&r.gameObject());
+    EXPECT_TRUE(Near(centre(), Bytes(kBg))) << "destroyed";
+    AddMesh(world, MeshShape::Cube, {0, 0, 0}, Color::Blue());
+    EXPECT_TRUE(Near(centre(), {0, 0, 255})) << "a new object";
+}
+
+TEST_F(GlRendererTest, AnObjectThatStopsIsDrawnWhereItStoppedNotHalfWay) {
+    // Drawn blended while it moves; once a step leaves it alone it must be
+    // drawn at its pose, not at the last blend.
+    SKIP_WITHOUT_GL(gl);
+    struct SlideOnce : Component {
+        bool moved = false;
+        void Update() override {
+            if (!moved) transform().SetPosition(transform().position() + Vec3{2, 0, 0});
+            moved = true;
+        }
+    };
+    World world;
+    AddCamera(world, kBg);
+    MeshRenderer& r = AddMesh(world, MeshShape::Cube, {-1, 0, 0}, Color::Red(), {0.5f, 0.5f, 0.5f});
+    r.gameObject().AddComponent<SlideOnce>();
+    constexpr double h = StepClock::kStep;
+    world.clock().Restart(0);
+    Frame f;
+    for (double t : {0.5, 1.5, 2.5, 3.5, 4.5, 5.5}) {
+        f = gl.DrawFrame(world, t * h);
+        if (world.time().frameCount >= 4) break;
+    }
+    ASSERT_FLOAT_EQ(r.transform().position().x, 1);
+    EXPECT_TRUE(Near(f.at(kW / 2, kH / 2), Bytes(kBg))) << "not half way " << ToText(f.at(kW / 2, kH / 2));
+    // Where it stands: right of the centre.
+    EXPECT_GT(CountNear(f, {255, 0, 0}, 60), 0);
+    int reds = 0;
+    for (int x = kW / 2; x < kW; ++x)
+        if (Near(f.at(x, kH / 2), {255, 0, 0}, 60)) ++reds;
+    EXPECT_GT(reds, 0) << "drawn right of the centre";
+}

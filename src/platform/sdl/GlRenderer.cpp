@@ -233,16 +233,33 @@ void GlRenderer::SetDebugDrawing(bool on) {
 
 void GlRenderer::Gather(const SceneContents& scene) {
     m_items.clear();
-    for (MeshRenderer* r : scene.meshes) {
+    if (m_cache.size() < scene.meshes.size()) m_cache.resize(scene.meshes.size());
+    for (std::size_t n = 0; n < scene.meshes.size(); ++n) {
+        MeshRenderer* r = scene.meshes[n];
         int shape = static_cast<int>(r->mesh);
         if (shape < 0 || shape >= MeshBuilder::kShapeCount) continue;
-        const Mat4 m = r->gameObject().InterpolatedMatrix(m_alpha);
+        const GameObject& go = r->gameObject();
+        Cached& c = m_cache[n];
+        if (c.settled && c.id == r->GetInstanceID() && c.version == go.transformVersion() && c.mesh == shape &&
+            c.emission == r->emission && c.color.r == r->color.r && c.color.g == r->color.g &&
+            c.color.b == r->color.b && c.color.a == r->color.a) {
+            if (c.drawn) m_items.push_back(c.item);
+            continue;
+        }
+        c.id = r->GetInstanceID();
+        c.version = go.transformVersion();
+        c.settled = !(go.MovedInLastStep() && m_alpha < 1);
+        c.mesh = shape;
+        c.color = r->color;
+        c.emission = r->emission;
+        const Mat4 m = go.InterpolatedMatrix(m_alpha);
         // A broken transform must not poison the frame.
-        if (!Finite(m.m.data())) continue;
+        c.drawn = Finite(m.m.data());
+        if (!c.drawn) continue;
         Vec3 cx{m.m[0], m.m[1], m.m[2]}, cy{m.m[4], m.m[5], m.m[6]}, cz{m.m[8], m.m[9], m.m[10]};
         float scale2 = std::max({cx.SqrLength(), cy.SqrLength(), cz.SqrLength()});
         float det = Vec3::Dot(cx, Vec3::Cross(cy, cz));
-        Item it;
+        Item& it = c.item;
         it.model = m;
         it.center = {m.m[12], m.m[13], m.m[14]};
         it.radius = m_meshes[shape].radius * std::sqrt(scale2);
@@ -252,6 +269,23 @@ void GlRenderer::Gather(const SceneContents& scene) {
         it.mirrored = det < 0;
         it.transparent = r->color.a < 0.999f;
         m_items.push_back(it);
+    }
+    // Bounds of each run of items: the box around their spheres, then the
+    // sphere around that box.
+    constexpr int kChunk = 64;
+    m_chunks.clear();
+    for (int first = 0; first < static_cast<int>(m_items.size()); first += kChunk) {
+        int count = std::min(kChunk, static_cast<int>(m_items.size()) - first);
+        Vec3 lo = m_items[first].center, hi = lo;
+        for (int i = first; i < first + count; ++i) {
+            const Item& it = m_items[i];
+            lo = {std::min(lo.x, it.center.x - it.radius), std::min(lo.y, it.center.y - it.radius),
+                  std::min(lo.z, it.center.z - it.radius)};
+            hi = {std::max(hi.x, it.center.x + it.radius), std::max(hi.y, it.center.y + it.radius),
+                  std::max(hi.z, it.center.z + it.radius)};
+        }
+        Vec3 center = (lo + hi) * 0.5f;
+        m_chunks.push_back({first, count, center, Vec3::Distance(hi, center)});
     }
 }
 
@@ -355,16 +389,22 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
     // far to near and grouped where neighbours share a mesh.
     for (auto& g : m_groups) g.clear();
     m_sortKeys.clear();
-    for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
-        const Item& it = m_items[i];
-        if (!SphereVisible(planes, it.center, it.radius)) {
-            ++m_stats.culled;
+    for (const Chunk& ch : m_chunks) {
+        if (!SphereVisible(planes, ch.center, ch.radius)) {
+            m_stats.culled += ch.count;
             continue;
         }
-        if (it.transparent)
-            m_sortKeys.push_back({Vec3::Dot(it.center - camPos, camForward), i});
-        else
-            m_groups[it.mesh * 2 + (it.mirrored ? 1 : 0)].push_back(i);
+        for (int i = ch.first; i < ch.first + ch.count; ++i) {
+            const Item& it = m_items[i];
+            if (!SphereVisible(planes, it.center, it.radius)) {
+                ++m_stats.culled;
+                continue;
+            }
+            if (it.transparent)
+                m_sortKeys.push_back({Vec3::Dot(it.center - camPos, camForward), i});
+            else
+                m_groups[it.mesh * 2 + (it.mirrored ? 1 : 0)].push_back(i);
+        }
     }
     std::size_t before = m_instances.size();
     auto push = [&](const Item& it) {

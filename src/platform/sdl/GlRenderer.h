@@ -84,6 +84,25 @@ private:
         bool mirrored;
         bool transparent;
     };
+    // The last frame's item for the renderer at the same place in the scene
+    // contents, kept while its object has not moved and its look is the same.
+    struct Cached {
+        int id = 0;  // the renderer's instance id: addresses are reused
+        unsigned version = 0;
+        bool settled = false;  // drawn unblended, so valid until it moves
+        bool drawn = false;    // false: the transform was broken
+        Color color;
+        float emission = 0;
+        int mesh = -1;
+        Item item;
+    };
+    // A run of neighbouring items culled together first: a level's tiles lie
+    // in order, so most chunks are wholly in or wholly out of view.
+    struct Chunk {
+        int first, count;  // in m_items
+        Vec3 center;
+        float radius;
+    };
     struct Batch {
         int mesh;
         bool mirrored;
@@ -126,6 +145,8 @@ private:
     int m_width = 0, m_height = 0;
     SceneCollector m_collector;
     std::vector<Item> m_items;
+    std::vector<Cached> m_cache;
+    std::vector<Chunk> m_chunks;
     std::vector<Pass> m_passes;
     int m_passCount = 0;
     std::vector<Instance> m_instances;

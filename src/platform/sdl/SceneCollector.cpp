@@ -40,6 +40,8 @@ SceneCollector::Kind SceneCollector::KindOf(const Component& c) {
 
 const SceneContents& SceneCollector::Collect(const World& world) {
     SceneContents& s = m_contents;
+    if (m_version != 0 && m_version == world.contentsVersion()) return s;
+    m_version = world.contentsVersion();
     s.meshes.clear();
     s.cameras.clear();
     s.lights.clear();

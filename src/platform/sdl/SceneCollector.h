@@ -29,6 +29,7 @@ struct SceneContents {
 
 class SceneCollector {
 public:
+    // Walks the world only when its contents have changed since last time.
     const SceneContents& Collect(const World& world);
     const SceneContents& contents() const { return m_contents; }
 
@@ -39,5 +40,8 @@ private:
     // type identity beats hashing type names.
     std::vector<std::pair<const std::type_info*, Kind>> m_kinds;
     std::size_t m_last = 0;
+    // The world's contents version when last collected: the same version
+    // means the same lists.
+    unsigned m_version = 0;
     SceneContents m_contents;
 };
