@@ -98,7 +98,10 @@ TEST_F(LevelPlayTest, WithoutTapsTheRunFailsThenResetsBehindTheCurtainAndIsPlaya
     Replay r;
     r.scene = "Level1";
     r.dt = winning.dt;
-    r.presses.push_back({200, Vec2{0, -230}});  // the HUD's start button; no taps
+    ReplayPress start;  // the HUD's start button; no taps
+    start.frame = 200;
+    start.canvas = Vec2{0, -230};
+    r.presses.push_back(start);
     r.endFrame = 1000;
     Play(r);
     EXPECT_EQ(log.Count("GameController , Fall"), 1u) << LogText();

@@ -237,7 +237,9 @@ TEST_F(WindowRunTest, RealTimeRunsWithoutASoundCardStaySilentAndSaySo) {
     SKIP_IF_NO_GL(code);
     EXPECT_EQ(code, 0);
     EXPECT_LE(counter.frames, 3 * StepClock::kMaxStepsPerFrame);
-    if (counter.frames > 0) EXPECT_FLOAT_EQ(counter.lastDt, static_cast<float>(StepClock::kStep));
+    if (counter.frames > 0) {
+        EXPECT_FLOAT_EQ(counter.lastDt, static_cast<float>(StepClock::kStep));
+    }
     int said = 0;
     for (const std::string& line : log.Texts())
         if (line.rfind("audio: no sound device (", 0) == 0 && line.find("the game runs silent") != std::string::npos)
