@@ -27,7 +27,8 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // parse_error, and out_of_range for a number too large for a double.
         return fail("/", std::string("not valid JSON: ") + e.what());
     }
     if (!j.is_object()) return fail("/", "a replay is a JSON object");
@@ -39,7 +40,9 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
             if (!v.is_string()) return fail("/scene", "expected a scene name");
             r.scene = v.get<std::string>();
         } else if (k == "endFrame") {
-            if (!v.is_number_integer() || v.get<long long>() < 0) return fail("/endFrame", "expected a frame number");
+            if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<unsigned long long>() > kMaxFrame) ||
+                v.get<long long>() < 0 || v.get<long long>() > kMaxFrame)
+                return fail("/endFrame", "expected a frame number from 0 to " + std::to_string(kMaxFrame));
             r.endFrame = v.get<long long>();
         } else if (k == "dt") {
             if (!v.is_number() || !(v.get<double>() > 0) || !std::isfinite(v.get<double>()) || v.get<double>() > 1)
@@ -59,15 +62,19 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
                 std::string at = "/presses/" + std::to_string(i);
                 const json& p = v[i];
                 if (!p.is_object() || !p.contains("frame") || !p["frame"].is_number_integer() ||
-                    p["frame"].get<long long>() < 1)
-                    return fail(at, "a press needs a \"frame\" (1 or more)");
+                    (p["frame"].is_number_unsigned() && p["frame"].get<unsigned long long>() > kMaxFrame) ||
+                    p["frame"].get<long long>() < 1 || p["frame"].get<long long>() > kMaxFrame)
+                    return fail(at, "a press needs a \"frame\" from 1 to " + std::to_string(kMaxFrame));
                 ReplayPress press;
                 press.frame = p["frame"].get<long long>();
                 for (auto f = p.begin(); f != p.end(); ++f)
                     if (f.key() != "frame" && f.key() != "canvas") return fail(at + "/" + f.key(), "unknown key");
                 if (p.contains("canvas")) {
                     const json& c = p["canvas"];
-                    if (!c.is_array() || c.size() != 2 || !c[0].is_number() || !c[1].is_number())
+                    auto coordinate = [](const json& x) {
+                        return x.is_number() && std::fabs(x.get<double>()) <= 1e6;
+                    };
+                    if (!c.is_array() || c.size() != 2 || !coordinate(c[0]) || !coordinate(c[1]))
                         return fail(at + "/canvas", "expected [x, y] on the reference canvas");
                     press.canvas = Vec2{c[0].get<float>(), c[1].get<float>()};
                 }

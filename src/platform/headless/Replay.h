@@ -22,6 +22,10 @@ struct ReplayPress {
 };
 
 struct Replay {
+    // The last frame a replay may name: over 190 days at 60 frames a second,
+    // far below where frame arithmetic could overflow.
+    static constexpr long long kMaxFrame = 1'000'000'000;
+
     std::string scene;  // the level it was made for (informational)
     long long endFrame = 0;
     double dt = 1.0 / 60.0;
