@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,13 +30,16 @@ std::string Quoted(const std::string& s) {
     return out;
 }
 
-// The file's bytes; nullopt with `error` set when it cannot be read, and
-// nullopt with `error` empty when it (or its folder) does not exist.
+// Progress is a few dozen numbers; a file far larger is not ours to read whole.
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+
+// The file's bytes; nullopt with `error` set when it cannot be read or is too
+// large, and nullopt with `error` empty when it (or its folder) does not exist.
 std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::string& error) {
     error.clear();
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) error = std::strerror(errno);
+        if (errno != ENOENT && errno != ENOTDIR) error = "cannot be read (" + std::string(std::strerror(errno)) + ")";
         return std::nullopt;
     }
     std::string bytes;
@@ -42,9 +47,14 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::str
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
+        if (n > 0 && bytes.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
+            error = "is over the 1 MiB limit for a preference file, so it is not read";
+            ::close(fd);
+            return std::nullopt;
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = std::strerror(errno);
+            error = "cannot be read (" + std::string(std::strerror(errno)) + ")";
             ::close(fd);
             return std::nullopt;
         }
@@ -114,6 +124,28 @@ std::filesystem::path AccountHome() {
         found->pw_dir[0] == '/')
         return found->pw_dir;
     return {};
+}
+
+// "<file>.tmp-<pid>-<n>" left by a save that was cut short: removed unless
+// its writer is still running.
+void RemoveStaleTemporaries(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + ".tmp-";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(file.parent_path().empty() ? "." : file.parent_path(), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size() || dash > 10 ||
+            rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos)
+            continue;
+        const long long pid = std::stoll(rest.substr(0, dash));
+        if (pid > 0 && pid <= INT_MAX && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            continue;
+        std::error_code removeError;
+        std::filesystem::remove(it->path(), removeError);
+    }
 }
 
 PreferenceStore*& CurrentSlot() {
@@ -190,17 +222,38 @@ bool PreferenceStore::Save() {
     return true;
 }
 
+std::optional<std::string> PreferenceStore::PathProblem(const std::filesystem::path& file) {
+    struct stat link {};
+    if (::lstat(file.c_str(), &link) != 0) return std::nullopt;  // missing: created on the first write
+    struct stat target {};
+    if (::stat(file.c_str(), &target) != 0)
+        return S_ISLNK(link.st_mode) ? std::optional<std::string>("is a link to nothing") : std::nullopt;
+    if (S_ISDIR(target.st_mode)) return "is a folder";
+    if (!S_ISREG(target.st_mode)) return "is not a regular file";
+    return std::nullopt;
+}
+
 void PreferenceStore::Load() {
+    if (auto problem = PathProblem(m_file)) {
+        m_writeBlocked = true;
+        Log::Warning("Preferences file " + Quoted(m_file.string()) + " " + *problem +
+                     "; it is left as it is and this session keeps its values in memory without saving");
+        return;
+    }
+    std::error_code ec;
+    const bool link = std::filesystem::is_symlink(m_file, ec);
+    RemoveStaleTemporaries(link ? std::filesystem::canonical(m_file, ec) : m_file);
     std::string readError;
     std::optional<std::string> text = ReadWhole(m_file, readError);
     if (!text) {
-        if (!readError.empty()) KeepAside("cannot be read (" + readError + ")");
+        if (!readError.empty()) KeepAside(readError);
         return;
     }
     json document;
     try {
         document = json::parse(*text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // A number too large for a double comes as out_of_range, not parse_error.
         // what() starts with a bracketed exception id that tells a player nothing.
         std::string what = e.what();
         auto close = what.find("] ");
