@@ -1,5 +1,7 @@
 #include "play/GameController.h"
 
+#include <climits>
+
 #include <string>
 
 #include "analytics/QRLAnalyticsManager.h"
@@ -225,7 +227,9 @@ Routine GameController::WaitRestart() {
 Routine GameController::WaitNext() {
     co_await WaitSeconds{kNextDelay};
     if (auto level = DataModuleManager::Instance().GetDataModule<LevelDataModule>(DataNames::LevelDataModule)) {
-        level->SetCurrentLevelNum(level->CurrentLevelNum() + 1);
+        // Saturates: a damaged file's INT_MAX must not wrap to a negative number.
+        const int num = level->CurrentLevelNum();
+        level->SetCurrentLevelNum(num < INT_MAX ? num + 1 : num);
         level->RefreshData();
     }
     auto& states = StateManager::Instance();
