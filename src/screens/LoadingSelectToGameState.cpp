@@ -1,5 +1,6 @@
 #include "screens/LoadingSelectToGameState.h"
 
+#include <filesystem>
 #include <string>
 
 #include "app/DataModuleManager.h"
@@ -15,6 +16,14 @@
 
 namespace {
 const std::string kWho = "LoadingSelectToGameState: ";
+// The scene the game starts in. Its launcher builds the whole app, so a level
+// row naming it would start another app on every load.
+const std::string kStartScene = "Start";
+
+bool IsStartScene(const std::string& sceneName) {
+    return std::filesystem::path(SceneManager::SceneResourcePath(sceneName)).lexically_normal() ==
+           std::filesystem::path(SceneManager::SceneResourcePath(kStartScene)).lexically_normal();
+}
 }
 
 void LoadingSelectToGameState::OnEnter() {
@@ -44,7 +53,8 @@ void LoadingSelectToGameState::OnUpdate(float, float) {
         return;
     }
     auto curtain = ViewModuleManager::Instance().GetViewModule<LoadingViewModule>(ViewNames::LoadingViewModule);
-    if (!curtain) {
+    // A curtain that could not open (its layer is missing) never reports its end.
+    if (!curtain || !ViewModuleManager::Instance().IsOpened(ViewNames::LoadingViewModule)) {
         LoadingOpenHandler();
         return;
     }
@@ -73,6 +83,11 @@ bool LoadingSelectToGameState::StartLoading(int levelID) {
     const std::string& sceneName = row->levelName;
     if (auto why = Resources::CheckPath(sceneName)) {
         Log::Error(kWho + level + " names the scene \"" + sceneName + "\", which is refused: " + *why);
+        return false;
+    }
+    if (IsStartScene(sceneName)) {
+        Log::Error(kWho + level + " names the scene \"" + sceneName +
+                   "\", which is refused: it is the start scene, not a level");
         return false;
     }
     if (!SceneManager::SceneExists(sceneName)) {
