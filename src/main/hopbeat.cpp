@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     std::string contentDir, prefsFile, replayFile, screenshot, pluginDir;
     std::vector<std::string> prefs;
     app.add_flag("--headless", headless, "Run without a window or sound device, on a fixed step, printing the log");
-    app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::Range(0LL, Replay::kMaxFrame));
     app.add_option("--dt", dt, "Fixed time step in seconds (headless and screenshots)")->check(CLI::Range(1e-4, 1.0));
     app.add_option("--content", contentDir, "Content folder (default: the shipped content)");
     app.add_option("--prefs", prefsFile, "Preference file (default: the per-user file)");
@@ -83,6 +83,21 @@ int main(int argc, char** argv) {
     app.add_option("--plugins", pluginDir, "Folder of host-bridge plug-ins to load");
     app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with frame number and game time");
     CLI11_PARSE(app, argc, argv);
+    // CLI11's range check lets NaN through (every comparison with it is false).
+    if (!(dt >= 1e-4 && dt <= 1.0)) {
+        std::fprintf(stderr, "hopbeat: --dt must be a time step from 0.0001 to 1 second\n");
+        return 2;
+    }
+    if (headless && !screenshot.empty()) {
+        std::fprintf(stderr, "hopbeat: --screenshot draws in a window and cannot be used with --headless\n");
+        return 2;
+    }
+    if (!prefsFile.empty())
+        if (auto problem = PreferenceStore::PathProblem(prefsFile)) {
+            std::fprintf(stderr, "hopbeat: --prefs %s %s; pass the path of a preference file\n", prefsFile.c_str(),
+                         problem->c_str());
+            return 2;
+        }
 
     std::optional<Replay> replay;
     if (!replayFile.empty()) {

@@ -4,19 +4,18 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/WholeFile.h"
 
 using nlohmann::json;
 
 std::optional<Replay> Replay::Load(const std::string& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        *error = file + ": the replay file cannot be read";
+    std::string text;
+    if (auto why = WholeFile::Read(file, text)) {
+        *error = file + ": the replay file " + *why;
         return std::nullopt;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), file, error);
+    return Parse(text, file, error);
 }
 
 std::optional<Replay> Replay::Parse(const std::string& text, const std::string& fileName, std::string* error) {
