@@ -109,3 +109,19 @@ TEST_F(LevelPlayTest, WithoutTapsTheRunFailsThenResetsBehindTheCurtainAndIsPlaya
     EXPECT_EQ(Level()->CurrentLevelNum(), 1);
     EXPECT_EQ(world.scenes().activeSceneName(), "Level2");
 }
+
+// After a fail the closed curtain covers the HUD: its start button, still laid
+// out below, must not start the run through it.
+TEST_F(LevelPlayTest, TheStartButtonCannotBePressedThroughTheClosedCurtain) {
+    Replay r;
+    r.scene = "Level1";
+    r.dt = Shipped("Level1").dt;
+    r.presses.push_back({200, Vec2{0, -230}});
+    r.presses.push_back({425, Vec2{0, -230}});
+    r.endFrame = 600;
+    Play(r);
+    EXPECT_EQ(log.Count("GameController , Fall"), 1u) << LogText();
+    ASSERT_TRUE(GameController::Instance);
+    EXPECT_EQ(Controller().m_state, GameController::State::Idle) << "the run started behind the curtain";
+    EXPECT_TRUE(ViewModuleManager::Instance().IsOpened(ViewNames::GameViewModule));
+}
