@@ -86,3 +86,26 @@ TEST_F(PhysicsTest, DisabledOrDestroyedWhileOverlappingReportsItsEnd) {
     world.Step(1.0 / 60);
     EXPECT_EQ(contacts->log.back(), "enter a");
 }
+
+// A collider resized or re-centred in place (as Grid::RefreshCollider does)
+// is seen at its new extent in the next step, on a static box and on the mover.
+TEST_F(PhysicsTest, ChangingCenterOrSizeTakesEffectAtTheNextStep) {
+    BoxCollider& wall = Box("wall", {0, 0, 3}, {1, 1, 1});
+    world.Step(1.0 / 60);
+    ASSERT_TRUE(contacts->log.empty());
+    wall.size = {1, 1, 6};
+    world.Step(1.0 / 60);
+    EXPECT_EQ(contacts->log, (std::vector<std::string>{"enter wall"}));
+    wall.center = {0, 5, 0};
+    world.Step(1.0 / 60);
+    EXPECT_EQ(contacts->log, (std::vector<std::string>{"enter wall", "exit wall"}));
+
+    contacts->log.clear();
+    BoxCollider& roleBox = *role->GetComponent<BoxCollider>();
+    roleBox.center = {0, 0, 2.5f};
+    world.Step(1.0 / 60);
+    EXPECT_TRUE(contacts->log.empty());
+    roleBox.center = {0, 5, 2.5f};
+    world.Step(1.0 / 60);
+    EXPECT_EQ(contacts->log, (std::vector<std::string>{"enter wall"}));
+}
