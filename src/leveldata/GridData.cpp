@@ -5,6 +5,7 @@ const TypeDesc& GridData::Reflect() {
     static const TypeDesc d =
         MakeRecord<T>("GridData", {HB_FIELD(T, m_id), HB_FIELD(T, m_parentIds), HB_FIELD(T, m_samplingInterval),
                                    HB_FIELD(T, m_position), HB_FIELD(T, m_rotation), HB_FIELD(T, m_height),
-                                   HB_FIELD(T, m_width), HB_FIELD(T, m_gridCellDatas)});
+                                   HB_FIELD(T, m_width), HB_FIELD(T, m_gridCellDatas),
+                                   HB_FIELD(T, m_gridCellDatasDictionary)});
     return d;
 }

@@ -231,8 +231,16 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
         case Kind::Map: {
             need(j.is_object(), "an object");
             t.copy(v, t.makeDefault().get());
-            for (auto it = j.begin(); it != j.end(); ++it)
-                FromJsonImpl(*t.item, t.insert(v, it.key()), it.value(), file, ptr + "/" + it.key(), ctx);
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                void* slot = nullptr;
+                try {
+                    slot = t.insert(v, it.key());
+                } catch (const std::invalid_argument& e) {
+                    throw SceneFileError(file, ptr + "/" + it.key(), e.what());
+                }
+                if (!slot) throw SceneFileError(file, ptr + "/" + it.key(), "the key repeats another");
+                FromJsonImpl(*t.item, slot, it.value(), file, ptr + "/" + it.key(), ctx);
+            }
             break;
         }
         case Kind::List: {
