@@ -39,8 +39,8 @@ void OnFatal(int sig) {
             ::close(fd);
             const char note[] = "fuzz: the failing input (", note2[] = ") is in ";
             if (::write(2, note, sizeof note - 1) < 0 || ::write(2, g_source, std::strlen(g_source)) < 0 ||
-                ::write(2, note2, sizeof note2 - 1) < 0 ||
-                ::write(2, g_findingPath, std::strlen(g_findingPath)) < 0 || ::write(2, "\n", 1) < 0) {
+                ::write(2, note2, sizeof note2 - 1) < 0 || ::write(2, g_findingPath, std::strlen(g_findingPath)) < 0 ||
+                ::write(2, "\n", 1) < 0) {
             }
         }
     }
@@ -58,8 +58,23 @@ std::uint64_t Next() {  // xorshift64*: the same inputs on every run
 std::size_t Below(std::size_t n) { return n ? static_cast<std::size_t>(Next() % n) : 0; }
 
 // Texts that often break readers of numbers, names and lengths.
-const char* const kTokens[] = {"1e400", "-1", "2147483648", "18446744073709551615", "NaN", "\"\"", "null",
-                               "[]", "{}", "\\u0000", "..", "/", ",", "\"", "\n", "\xff\xff\xff\x7f", "\x00\x00\x00\x80"};
+const char* const kTokens[] = {"1e400",
+                               "-1",
+                               "2147483648",
+                               "18446744073709551615",
+                               "NaN",
+                               "\"\"",
+                               "null",
+                               "[]",
+                               "{}",
+                               "\\u0000",
+                               "..",
+                               "/",
+                               ",",
+                               "\"",
+                               "\n",
+                               "\xff\xff\xff\x7f",
+                               "\x00\x00\x00\x80"};
 
 Bytes Mutate(Bytes b) {
     const int steps = 1 + static_cast<int>(Below(4));

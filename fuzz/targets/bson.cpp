@@ -2,12 +2,13 @@
 // authoring tool store (the level map table, the brush buffer, every
 // element's settings) and as untyped JSON, plain and nested. Damage is a
 // thrown error, never a crash, and JSON output is always printable.
+#include "leveldata/Bson.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
 #include "leveldata/BrushBufferScripTabel.h"
-#include "leveldata/Bson.h"
 #include "leveldata/BsonJson.h"
 #include "leveldata/TileMapScripTable.h"
 #include "platform/Component.h"

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path file = assets / settings.pluginFolder / settings.manifestFile;
     std::filesystem::create_directories(file.parent_path());
     const std::string before = fuzz::Text(data, size);
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(before.data(), static_cast<std::streamsize>(before.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(before.data(), static_cast<std::streamsize>(before.size()));
 
     QRLAnalyticsDataClass ids;
     ids.af_appid = "fuzz-app";
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     pugi::xml_document doc;
-    fuzz::Expect(static_cast<bool>(doc.load_string(after.c_str(), pugi::parse_full)) &&
-                     after.find('\0') == std::string::npos,
-                 "a saved manifest does not parse again");
+    fuzz::Expect(
+        static_cast<bool>(doc.load_string(after.c_str(), pugi::parse_full)) && after.find('\0') == std::string::npos,
+        "a saved manifest does not parse again");
     return 0;
 }

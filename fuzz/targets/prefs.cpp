@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "prefs.json";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     std::map<std::string, int> seen;
     {
@@ -27,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CaptureLog log;
     PreferenceStore again(file);
-    fuzz::Expect(log.lines.empty(), "a saved file reopened with a warning: " +
-                                        (log.lines.empty() ? std::string() : log.lines[0].text));
+    fuzz::Expect(log.lines.empty(),
+                 "a saved file reopened with a warning: " + (log.lines.empty() ? std::string() : log.lines[0].text));
     for (const auto& [key, value] : seen)
         fuzz::Expect(again.HasKey(key) && again.GetInt(key) == value, "a saved value came back changed: " + key);
     return 0;

@@ -1,6 +1,7 @@
 // Replay files: every input is a replay or an error naming the file.
-#include "FuzzSupport.h"
 #include "platform/headless/Replay.h"
+
+#include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string error;

@@ -11,8 +11,7 @@ std::string Point::ToString() const { return "Point(" + std::to_string(m_x) + ",
 
 std::optional<Point> Point::FromString(std::string_view text) {
     constexpr std::string_view head = "Point(";
-    if (text.substr(0, head.size()) != head || text.size() < head.size() + 4 || text.back() != ')')
-        return std::nullopt;
+    if (text.substr(0, head.size()) != head || text.size() < head.size() + 4 || text.back() != ')') return std::nullopt;
     const std::string_view inner = text.substr(head.size(), text.size() - head.size() - 1);
     const auto comma = inner.find(',');
     if (comma == std::string_view::npos) return std::nullopt;

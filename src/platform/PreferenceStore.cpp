@@ -141,7 +141,8 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
             rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos)
             continue;
         const long long pid = std::stoll(rest.substr(0, dash));
-        if (pid > 0 && pid <= INT_MAX && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+        if (pid > 0 && pid <= INT_MAX && pid != ::getpid() &&
+            (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
             continue;
         std::error_code removeError;
         std::filesystem::remove(it->path(), removeError);

@@ -184,7 +184,7 @@ concept HasKeyText = requires(const K& k, std::string_view s) {
 template <class T>
 struct IsTextKeyedMap : std::false_type {};
 template <class K, class T, class H, class E, class A>
-    requires HasKeyText<K>
+requires HasKeyText<K>
 struct IsTextKeyedMap<std::unordered_map<K, T, H, E, A>> : std::true_type {
     using key = K;
     using item = T;

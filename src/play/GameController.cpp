@@ -1,7 +1,6 @@
 #include "play/GameController.h"
 
 #include <climits>
-
 #include <string>
 
 #include "analytics/QRLAnalyticsManager.h"

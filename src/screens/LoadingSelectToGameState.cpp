@@ -24,7 +24,7 @@ bool IsStartScene(const std::string& sceneName) {
     return std::filesystem::path(SceneManager::SceneResourcePath(sceneName)).lexically_normal() ==
            std::filesystem::path(SceneManager::SceneResourcePath(kStartScene)).lexically_normal();
 }
-}
+}  // namespace
 
 void LoadingSelectToGameState::OnEnter() {
     ViewModuleManager::Instance().OpenView(ViewNames::LoadingViewModule, LoadingViewModule::LoadingType::Opened,

@@ -1,9 +1,9 @@
 #include "tables/TableDumper.h"
 
+#include <utf8cpp/utf8.h>
+
 #include <exception>
 #include <string_view>
-
-#include <utf8cpp/utf8.h>
 
 #include "platform/Log.h"
 #include "tables/TableValueText.h"

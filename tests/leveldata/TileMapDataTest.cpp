@@ -4,13 +4,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include "BsonTestSupport.h"
 #include "leveldata/BrushBufferScripTabel.h"
 #include "leveldata/Bson.h"
 #include "leveldata/Point.h"
 #include "leveldata/TileMapScripTable.h"
 #include "leveldata/TileMapScripTableExtended.h"
 #include "platform/Log.h"
-#include "BsonTestSupport.h"
 
 namespace {
 
@@ -175,8 +175,8 @@ TEST(TileMapData, ADictionaryKeyThatIsNoPointIsRefused) {
     using Cells = std::unordered_map<Point, GridCellData>;
     for (const char* key : {"Point(1,2", "Point(1, 2)", "Point(01,2)", "Point(1,99999999999)", "(1,2)", ""}) {
         bsontest::Bytes body = bsontest::Cat({bsontest::Name(key), bsontest::Hex("1B 00 00 00 00")});
-        bsontest::Bytes bytes = bsontest::Cat(
-            {bsontest::Hex("1B"), {static_cast<std::uint8_t>(body.size()), 0, 0, 0}, body});
+        bsontest::Bytes bytes =
+            bsontest::Cat({bsontest::Hex("1B"), {static_cast<std::uint8_t>(body.size()), 0, 0, 0}, body});
         EXPECT_THROW(Bson::ToObject<Cells>(bytes), std::invalid_argument) << key;
     }
     EXPECT_EQ(Point::FromString("Point(-2147483648,7)"), Point(INT_MIN, 7));

@@ -96,8 +96,8 @@ TEST(EasingVector3ByDistance, PingPongIsContinuousAtEverySegmentBoundary) {
                 const double t = (static_cast<double>(c) - w.start) / segment;
                 const double n = std::floor(t);
                 const double exact = std::fmod(n, 2.0) == 0 ? t - n : 1 - (t - n);
-                ASSERT_NEAR(e.Progress(c), exact, 1e-3) << "window " << w.start << ".." << w.end << " x" << w.count
-                                                        << " at distance " << c;
+                ASSERT_NEAR(e.Progress(c), exact, 1e-3)
+                    << "window " << w.start << ".." << w.end << " x" << w.count << " at distance " << c;
             }
         }
     }

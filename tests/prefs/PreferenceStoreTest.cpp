@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <functional>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -278,7 +277,8 @@ TEST(PreferenceStore, StaleTemporaryFilesAreRemovedAtStart) {
     const auto file = dir / "prefs.json";
     TempFolder::WriteText(file, R"({"CurrentLevelNum": 2})");
     // No process has pid 0x7ffffffe; the live one is this test's own parent.
-    const std::string dead = "prefs.json.tmp-2147483646-0", live = "prefs.json.tmp-" + std::to_string(::getppid()) + "-3";
+    const std::string dead = "prefs.json.tmp-2147483646-0",
+                      live = "prefs.json.tmp-" + std::to_string(::getppid()) + "-3";
     for (const std::string& name : {dead, std::string("prefs.json.tmp-2147483646-17"), live,
                                     std::string("prefs.json.tmp-notes"), std::string("other.json.tmp-2147483646-0")})
         TempFolder::WriteText(dir / name, "{");

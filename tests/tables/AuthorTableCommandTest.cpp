@@ -81,8 +81,8 @@ TEST_F(AuthorTableCommand, AFolderWhereAFileBelongsIsNamed) {
     const std::filesystem::path dir = folder.Path() / "Scenes" / "Level.json";
     std::filesystem::create_directories(dir);
     for (const std::string& command :
-         {"table dump --record Levels_table " + Quoted(dir), "table build --record Levels_table " + Quoted(dir) + " " +
-                                                                  Quoted(folder.Path() / "out"),
+         {"table dump --record Levels_table " + Quoted(dir),
+          "table build --record Levels_table " + Quoted(dir) + " " + Quoted(folder.Path() / "out"),
           "bson dump " + Quoted(dir), "level export " + Quoted(dir) + " " + Quoted(folder.Path() / "o")}) {
         const CommandRun run = Author(command, err);
         EXPECT_NE(run.status, 0) << command;

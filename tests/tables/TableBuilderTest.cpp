@@ -302,7 +302,8 @@ TEST(TableDumper, ReportsWhatIsWrongWithAFileAndShowsWhatWasRead) {
         const Bytes latin1 = TableFile(1, {LevelRow(1, "caf\xe9", "Login", 0, 0)});
         const TableDumper::Result r = TableDumper::Dump(latin1, Levels(), "f");
         EXPECT_EQ(r.csv, header + "1,caf\xEF\xBF\xBD,Login,0,0\n");
-        EXPECT_EQ(r.problems, std::vector<std::string>{"f: record 1: notes holds bytes that are not UTF-8 (shown as U+FFFD)"});
+        EXPECT_EQ(r.problems,
+                  std::vector<std::string>{"f: record 1: notes holds bytes that are not UTF-8 (shown as U+FFFD)"});
     }
     {
         Bytes wrongLength = good;

@@ -13,11 +13,11 @@
 #include "leveldata/GridGroup.h"
 #include "leveldata/TileMapScripTable.h"
 #include "main/author/AuthorError.h"
-#include "platform/WholeFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Resources.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneManager.h"
+#include "platform/WholeFile.h"
 #include "platform/World.h"
 
 namespace fs = std::filesystem;

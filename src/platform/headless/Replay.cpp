@@ -70,9 +70,7 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
                     if (f.key() != "frame" && f.key() != "canvas") return fail(at + "/" + f.key(), "unknown key");
                 if (p.contains("canvas")) {
                     const json& c = p["canvas"];
-                    auto coordinate = [](const json& x) {
-                        return x.is_number() && std::fabs(x.get<double>()) <= 1e6;
-                    };
+                    auto coordinate = [](const json& x) { return x.is_number() && std::fabs(x.get<double>()) <= 1e6; };
                     if (!c.is_array() || c.size() != 2 || !coordinate(c[0]) || !coordinate(c[1]))
                         return fail(at + "/canvas", "expected [x, y] on the reference canvas");
                     press.canvas = Vec2{c[0].get<float>(), c[1].get<float>()};
