@@ -1,5 +1,6 @@
 # Level music, synthesised at build time: content/Music/<name>.json is a
-# recipe, content/Music/<name>.wav the clip the level scenes play.
+# recipe, Music/<name>.wav in the build's content tree the clip the level
+# scenes play.
 
 file(GLOB hb_musicsynth_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/musicsynth/*.cpp)
 list(REMOVE_ITEM hb_musicsynth_src ${CMAKE_SOURCE_DIR}/tools/musicsynth/hopbeat-musicsynth.cpp)
@@ -7,7 +8,6 @@ add_library(hb_musicsynth STATIC ${hb_musicsynth_src})
 target_include_directories(hb_musicsynth PUBLIC ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(hb_musicsynth PUBLIC nlohmann_json::nlohmann_json)
 
-find_package(CLI11 REQUIRED)
 add_executable(hopbeat-musicsynth ${CMAKE_SOURCE_DIR}/tools/musicsynth/hopbeat-musicsynth.cpp)
 target_link_libraries(hopbeat-musicsynth PRIVATE hb_musicsynth CLI11::CLI11)
 
@@ -17,7 +17,7 @@ file(GLOB hb_music_recipes CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/Music/*
 set(hb_music_files)
 foreach(recipe ${hb_music_recipes})
   get_filename_component(name ${recipe} NAME_WE)
-  set(wav ${CMAKE_SOURCE_DIR}/content/Music/${name}.wav)
+  set(wav ${HB_CONTENT_DIR}/Music/${name}.wav)
   add_custom_command(
     OUTPUT ${wav}
     COMMAND hopbeat-musicsynth ${recipe} ${wav}

@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libpugixml-dev libcli11-dev libutfcpp-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev
   fonts-dejavu-core libgl1-mesa-dri xvfb xauth
+  help2man desktop-file-utils appstream man-db file dpkg-dev
 )
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -6,7 +6,7 @@
 
 #include "app/DataNames.h"
 #include "app/IDataModule.h"
-#include "app/Singleton.h"
+#include "platform/Singleton.h"
 
 class DataModuleManager : public Singleton<DataModuleManager> {
 public:

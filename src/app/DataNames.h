@@ -5,9 +5,4 @@
 
 #include "platform/Reflection.h"
 
-enum class DataNames : std::int32_t {
-    PlayerDataModule = 0,
-    LanguageDataModule = 1,
-    LevelDataModule = 2,
-};
-HB_REFLECT_ENUM(DataNames, {"PlayerDataModule", 0}, {"LanguageDataModule", 1}, {"LevelDataModule", 2})
+HB_ENUM(DataNames, (PlayerDataModule, 0), (LanguageDataModule, 1), (LevelDataModule, 2))

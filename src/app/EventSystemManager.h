@@ -9,7 +9,7 @@
 
 #include "app/HandleEvent.h"
 #include "app/LocalMessageType.h"
-#include "app/Singleton.h"
+#include "platform/Singleton.h"
 
 class EventSystemManager : public Singleton<EventSystemManager> {
 public:

@@ -6,17 +6,6 @@
 #include "app/StateManager.h"
 #include "app/ViewModuleData.h"
 #include "app/ViewModuleManager.h"
-#include "screens/GameState.h"
-#include "screens/GameViewModule.h"
-#include "screens/LevelDataModule.h"
-#include "screens/LoadingGameToSelectState.h"
-#include "screens/LoadingSelectToGameState.h"
-#include "screens/LoadingViewModule.h"
-#include "screens/LoginState.h"
-#include "screens/LoginViewModule.h"
-#include "screens/PlayerDataModule.h"
-#include "screens/SelectState.h"
-#include "screens/SelectViewModule.h"
 
 void GameApp::StarUp() {
     RegisterAllDataModules();
@@ -26,25 +15,45 @@ void GameApp::StarUp() {
 
 void GameApp::RegisterAllDataModules() {
     DataModuleManager& data = DataModuleManager::Instance();
-    data.RegisterViewModule(std::make_shared<PlayerDataModule>());
-    // Its constructor reads the stored level number and, past level 0, the level table.
-    data.RegisterViewModule(std::make_shared<LevelDataModule>());
+    for (const auto& [order, make] : DataModuleMakers()) data.RegisterViewModule(make());
 }
 
 void GameApp::RegisterAllViewModules() {
     ViewModuleManager& views = ViewModuleManager::Instance();
     // The roots are made on each view's first opening.
-    views.RegisterViewModule(std::make_shared<ViewModuleData>(std::make_shared<LoginViewModule>(), nullptr));
-    views.RegisterViewModule(std::make_shared<ViewModuleData>(std::make_shared<SelectViewModule>(), nullptr));
-    views.RegisterViewModule(std::make_shared<ViewModuleData>(std::make_shared<LoadingViewModule>(), nullptr));
-    views.RegisterViewModule(std::make_shared<ViewModuleData>(std::make_shared<GameViewModule>(), nullptr));
+    for (const auto& [order, make] : ViewModuleMakers())
+        views.RegisterViewModule(std::make_shared<ViewModuleData>(make(), nullptr));
 }
 
 void GameApp::RegisterAllStates() {
     StateManager& states = StateManager::Instance();
-    states.RegisterState(std::make_shared<LoginState>());
-    states.RegisterState(std::make_shared<SelectState>());
-    states.RegisterState(std::make_shared<LoadingSelectToGameState>());
-    states.RegisterState(std::make_shared<LoadingGameToSelectState>());
-    states.RegisterState(std::make_shared<GameState>());
+    for (const auto& [order, make] : StateMakers()) states.RegisterState(make());
+}
+
+// Function-local, so registrations from other files' static initialisers
+// never find them unconstructed.
+std::map<int, GameApp::DataModuleMaker>& GameApp::DataModuleMakers() {
+    static std::map<int, DataModuleMaker> makers;
+    return makers;
+}
+std::map<int, GameApp::ViewModuleMaker>& GameApp::ViewModuleMakers() {
+    static std::map<int, ViewModuleMaker> makers;
+    return makers;
+}
+std::map<int, GameApp::StateMaker>& GameApp::StateMakers() {
+    static std::map<int, StateMaker> makers;
+    return makers;
+}
+
+bool GameApp::AddDataModule(int order, DataModuleMaker make) {
+    DataModuleMakers()[order] = std::move(make);
+    return true;
+}
+bool GameApp::AddViewModule(int order, ViewModuleMaker make) {
+    ViewModuleMakers()[order] = std::move(make);
+    return true;
+}
+bool GameApp::AddState(int order, StateMaker make) {
+    StateMakers()[order] = std::move(make);
+    return true;
 }

@@ -5,10 +5,4 @@
 
 #include "platform/Reflection.h"
 
-enum class LocalMessageType : std::int32_t {
-    None = 0,
-    CC_REFRESH_LANGUAGE = 1,
-    CC_GAME_FAIL = 2,
-    CC_GAME_WIN = 3,
-};
-HB_REFLECT_ENUM(LocalMessageType, {"None", 0}, {"CC_REFRESH_LANGUAGE", 1}, {"CC_GAME_FAIL", 2}, {"CC_GAME_WIN", 3})
+HB_ENUM(LocalMessageType, (None, 0), (CC_REFRESH_LANGUAGE, 1), (CC_GAME_FAIL, 2), (CC_GAME_WIN, 3))

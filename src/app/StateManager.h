@@ -5,9 +5,9 @@
 #include <map>
 #include <memory>
 
-#include "app/Singleton.h"
 #include "app/State.h"
 #include "app/StateNames.h"
+#include "platform/Singleton.h"
 
 class StateManager : public Singleton<StateManager> {
 public:

@@ -5,12 +5,5 @@
 
 #include "platform/Reflection.h"
 
-enum class StateNames : std::int32_t {
-    LoginState = 0,
-    SelectState = 1,
-    LoadingSelectToGameState = 2,
-    LoadingGameToSelectState = 3,
-    GameState = 4,
-};
-HB_REFLECT_ENUM(StateNames, {"LoginState", 0}, {"SelectState", 1}, {"LoadingSelectToGameState", 2},
-                {"LoadingGameToSelectState", 3}, {"GameState", 4})
+HB_ENUM(StateNames, (LoginState, 0), (SelectState, 1), (LoadingSelectToGameState, 2), (LoadingGameToSelectState, 3),
+        (GameState, 4))

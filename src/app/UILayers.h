@@ -5,8 +5,4 @@
 
 #include "platform/Reflection.h"
 
-enum class UILayers : std::int32_t {
-    First = 0,
-    Second = 1,
-};
-HB_REFLECT_ENUM(UILayers, {"First", 0}, {"Second", 1})
+HB_ENUM(UILayers, (First, 0), (Second, 1))

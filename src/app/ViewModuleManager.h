@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/IViewModule.h"
-#include "app/Singleton.h"
 #include "app/UILayers.h"
 #include "app/UIPool.h"
 #include "app/ViewModuleData.h"
 #include "app/ViewNames.h"
+#include "platform/Singleton.h"
 
 class ViewModuleManager : public Singleton<ViewModuleManager> {
 public:

@@ -5,11 +5,4 @@
 
 #include "platform/Reflection.h"
 
-enum class ViewNames : std::int32_t {
-    LoginViewModule = 0,
-    GameViewModule = 1,
-    SelectViewModule = 2,
-    LoadingViewModule = 3,
-};
-HB_REFLECT_ENUM(ViewNames, {"LoginViewModule", 0}, {"GameViewModule", 1}, {"SelectViewModule", 2},
-                {"LoadingViewModule", 3})
+HB_ENUM(ViewNames, (LoginViewModule, 0), (GameViewModule, 1), (SelectViewModule, 2), (LoadingViewModule, 3))

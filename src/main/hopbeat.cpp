@@ -6,11 +6,13 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "platform/EngineServices.h"
 #include "platform/HostBridge.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -36,15 +38,28 @@ fs::path ExecutableDir() {
     return ec ? fs::current_path() : self.parent_path();
 }
 
-// The shipped content: beside a build (content-root.txt names the source
-// tree's content/), or installed next to the executable.
+#ifndef HOPBEAT_APP_ID
+#define HOPBEAT_APP_ID "org.hopbeat.Hopbeat"
+#endif
+#ifndef HOPBEAT_INSTALLED_CONTENT
+#define HOPBEAT_INSTALLED_CONTENT "../share/hopbeat"
+#endif
+
+bool IsContentFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p / "Scenes" / "Start.json", ec);
+}
+
+// The shipped content: where the install put it relative to the executable,
+// so an installed tree can be moved as a whole; else the build's content tree,
+// named by content-root.txt beside a built executable.
 std::optional<fs::path> FindContent() {
     fs::path dir = ExecutableDir();
+    fs::path installed = (dir / HOPBEAT_INSTALLED_CONTENT).lexically_normal();
+    if (IsContentFolder(installed)) return installed;
     std::ifstream marker(dir / "content-root.txt");
     std::string line;
-    if (marker && std::getline(marker, line) && fs::is_directory(line)) return fs::path(line);
-    for (fs::path p : {dir / "content", dir / ".." / "share" / "hopbeat" / "content", dir / ".." / "content"})
-        if (fs::is_directory(p)) return p;
+    if (marker && std::getline(marker, line) && IsContentFolder(line)) return fs::path(line);
     return std::nullopt;
 }
 
@@ -133,15 +148,19 @@ int main(int argc, char** argv) {
                      ExecutableDir().c_str());
         return 2;
     }
-    std::error_code ec;
-    if (!fs::is_directory(content, ec) || !fs::is_regular_file(content / "Scenes" / "Start.json", ec)) {
+    if (!IsContentFolder(content)) {
         std::fprintf(stderr, "hopbeat: %s is not a content folder (it has no Scenes/Start.json)\n", content.c_str());
         return 2;
     }
     Resources::SetContentRoot(content);
 
     PreferenceStore store(prefsFile.empty() ? PreferenceStore::DefaultPath() : fs::path(prefsFile));
-    PreferenceStore::SetCurrent(&store);
+    // The engine's services for this run. The world installs itself when it
+    // is made below; the window backend installs its devices while it runs.
+    EngineServices services;
+    services.prefs = &store;
+    services.hostBridge = &HostBridge::Instance();
+    Engine::Install(services);
     auto setPref = [&](const std::string& kv) {
         std::string key;
         int value = 0;
@@ -182,6 +201,10 @@ int main(int argc, char** argv) {
             code = HeadlessRunner::Run(world, o);
         } else {
 #ifdef HB_WINDOW
+            // Desktops match a window to its desktop entry by this class (X11)
+            // or id (Wayland); one set by the user stays.
+            setenv("SDL_VIDEO_X11_WMCLASS", HOPBEAT_APP_ID, 0);
+            setenv("SDL_VIDEO_WAYLAND_WMCLASS", HOPBEAT_APP_ID, 0);
             WindowOptions o;
             o.frames = static_cast<int>(frames);
             o.stop = &g_stop;  // our signal handlers stand in for SDL's

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/EngineServices.h"
 #include "platform/Log.h"
 
 namespace {
@@ -32,7 +33,8 @@ std::string ArgKinds(const HostArgs& args) {
 
 HostBridge& HostBridge::Instance() {
     static HostBridge bridge;
-    return bridge;
+    HostBridge* installed = Engine::services().hostBridge;
+    return installed ? *installed : bridge;
 }
 
 HostPlatform HostBridge::BuildPlatform() {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -15,9 +16,12 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/EngineServices.h"
 #include "platform/Log.h"
 
 namespace {
@@ -71,21 +75,53 @@ std::string KindOf(const json& value) {
     return (type[0] == 'a' || type[0] == 'o' ? "an " : "a ") + type;
 }
 
-// Why `value` is not a 32-bit integer, or empty when it is one.
-std::string ValueFault(const json& value) {
+// The stored value of `value`, or why it cannot be one.
+std::variant<PreferenceStore::Value, std::string> ValueOf(const json& value) {
+    const std::string beyondInt = "is " + value.dump() + ", outside the 32-bit integer range";
     if (value.is_number_integer()) {
         bool inRange = value.is_number_unsigned()
                            ? value.get<std::uint64_t>() <= INT_MAX
                            : value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
-        return inRange ? std::string() : "is " + value.dump() + ", outside the 32-bit integer range";
+        if (!inRange) return beyondInt;
+        return PreferenceStore::Value(value.get<int>());
     }
     if (value.is_number_float()) {
-        // Numbers too long for 64 bits arrive here as floating point.
-        if (std::fabs(value.get<double>()) > INT_MAX)
-            return "is " + value.dump() + ", outside the 32-bit integer range";
-        return "is " + value.dump() + ", not an integer";
+        const double d = value.get<double>();
+        // Integers too long for 64 bits arrive here as floating point.
+        if (std::fabs(d) > INT_MAX && d == std::floor(d)) return beyondInt;
+        // Anything beyond float range is integral, so caught above.
+        return PreferenceStore::Value(static_cast<float>(d));
     }
-    return "is " + KindOf(value) + ", not an integer";
+    if (value.is_boolean()) return PreferenceStore::Value(value.get<bool>());
+    if (value.is_string()) return PreferenceStore::Value(value.get<std::string>());
+    return "is " + KindOf(value) + ", not a number, bool or string";
+}
+
+// A float as the shortest decimal that reads back as the same float, so 0.1f
+// is stored as 0.1 rather than 0.10000000149011612.
+json FloatJson(float f) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, f).ptr;
+    return json(std::strtod(std::string(text, end).c_str(), nullptr));
+}
+
+json ToJson(const std::map<std::string, PreferenceStore::Value>& values) {
+    json out = json::object();
+    for (const auto& [key, value] : values)
+        std::visit(
+            [&](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>)
+                    out[key] = FloatJson(v);
+                else
+                    out[key] = v;
+            },
+            value);
+    return out;
+}
+
+const char* TypeName(const PreferenceStore::Value& value) {
+    static const char* const kNames[] = {"an integer", "a float", "a bool", "a string"};
+    return kNames[value.index()];
 }
 
 std::string Timestamp() {
@@ -149,10 +185,7 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
     }
 }
 
-PreferenceStore*& CurrentSlot() {
-    static PreferenceStore* current = nullptr;
-    return current;
-}
+PreferenceStore*& CurrentSlot() { return Engine::services().prefs; }
 }  // namespace
 
 PreferenceStore::PreferenceStore() = default;
@@ -183,17 +216,61 @@ PreferenceStore* PreferenceStore::SetCurrent(PreferenceStore* store) {
     return before;
 }
 
-int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
+template <class T>
+const T* PreferenceStore::Find(const std::string& key, const char* wanted) const {
     auto it = m_values.find(key);
-    return it == m_values.end() ? defaultValue : it->second;
+    if (it == m_values.end()) return nullptr;
+    if (const T* v = std::get_if<T>(&it->second)) return v;
+    if (m_reportedTypes.insert(key).second)
+        Log::Warning("Preference " + Quoted(key) + (m_file.empty() ? "" : " in " + Quoted(m_file.string())) +
+                     " holds " + TypeName(it->second) + ", not " + wanted + "; the default is used");
+    return nullptr;
 }
 
-void PreferenceStore::SetInt(const std::string& key, int value) {
+int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
+    const int* v = Find<int>(key, "an integer");
+    return v ? *v : defaultValue;
+}
+
+float PreferenceStore::GetFloat(const std::string& key, float defaultValue) const {
+    auto it = m_values.find(key);
+    if (it != m_values.end())
+        if (const int* i = std::get_if<int>(&it->second)) return static_cast<float>(*i);
+    const float* v = Find<float>(key, "a float");
+    return v ? *v : defaultValue;
+}
+
+bool PreferenceStore::GetBool(const std::string& key, bool defaultValue) const {
+    const bool* v = Find<bool>(key, "a bool");
+    return v ? *v : defaultValue;
+}
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    const std::string* v = Find<std::string>(key, "a string");
+    return v ? *v : defaultValue;
+}
+
+void PreferenceStore::SetInt(const std::string& key, int value) { Set(key, value); }
+
+void PreferenceStore::SetFloat(const std::string& key, float value) {
+    if (!std::isfinite(value)) {
+        Log::Warning("Preference " + Quoted(key) + " was not changed: " + std::to_string(value) + " cannot be stored");
+        return;
+    }
+    Set(key, value);
+}
+
+void PreferenceStore::SetBool(const std::string& key, bool value) { Set(key, value); }
+
+void PreferenceStore::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+
+void PreferenceStore::Set(const std::string& key, Value value) {
     auto [it, added] = m_values.try_emplace(key, value);
     if (!added) {
         if (it->second == value && !m_dirty) return;
-        it->second = value;
+        it->second = std::move(value);
     }
+    m_reportedTypes.erase(key);
     m_dirty = true;
     Save();
 }
@@ -211,7 +288,7 @@ bool PreferenceStore::Save() {
     if (!m_dirty) return true;
     if (m_writeBlocked) return false;
     // Keys are meant to be UTF-8; a stray byte is replaced rather than thrown over.
-    std::string bytes = json(m_values).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    std::string bytes = ToJson(m_values).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     if (auto error = AtomicFile::Write(m_file, bytes)) {
         if (m_reportedFailures.insert(*error).second)
             Log::Warning("Could not save preferences to " + Quoted(m_file.string()) + ": " + *error +
@@ -267,11 +344,11 @@ void PreferenceStore::Load() {
     }
     std::vector<std::string> faults;
     for (auto& [key, value] : document.items()) {
-        std::string fault = ValueFault(value);
-        if (fault.empty())
-            m_values[key] = value.get<int>();
+        auto stored = ValueOf(value);
+        if (auto* v = std::get_if<Value>(&stored))
+            m_values[key] = std::move(*v);
         else
-            faults.push_back(Quoted(key) + " " + fault);
+            faults.push_back(Quoted(key) + " " + std::get<std::string>(stored));
     }
     if (faults.empty()) return;
     constexpr std::size_t kListed = 5;

@@ -1,20 +1,21 @@
-// The player's progress: 32-bit integers by text key, kept in one JSON file
-// per user ({"CurrentLevelNum": 3, ...}).
+// The player's progress and settings by text key, kept in one JSON file per
+// user ({"CurrentLevelNum": 3, "MusicVolume": 0.8, "Fullscreen": true, ...}).
+// A value is a 32-bit integer, a float, a bool or a string, and keeps its type
+// in the file: integers are written as JSON integers, floats always with a
+// fraction ("1.0"), so each reads back as what was stored.
 //
-// When values reach disk: every SetInt or DeleteKey that changes something
+// When values reach disk: every Set or DeleteKey that changes something
 // writes the whole file at once, atomically (AtomicFile), so progress survives
 // a crash at any moment. A write that changes nothing is skipped, which keeps
 // the cost to the few real changes a level makes. Save() retries a write that
 // failed; after a failure the values stay in memory and are written by the
 // next successful save.
 //
-// A broken file (unreadable, bad JSON, not an object, a value that is not a
-// 32-bit integer) is reported in one warning naming the file and the fault and
-// is renamed aside to "<file>.corrupt-<date>-<time>", so nothing of the
-// player's is destroyed. If the file still is an object, its valid entries are
-// kept and only the bad ones dropped; otherwise the store starts empty. A file
-// over 1 MiB is kept aside unread. Temporary files of saves cut short are
-// removed at load.
+// A broken file (unreadable, bad JSON, not an object, a value that is none of
+// the four types, such as null, a list or an integer beyond 32 bits) is reported in one warning naming the file and the
+// fault and is renamed aside to "<file>.corrupt-<date>-<time>", so nothing of the player's is destroyed. If the file
+// still is an object, its valid entries are kept and only the bad ones dropped; otherwise the store starts empty. A
+// file over 1 MiB is kept aside unread. Temporary files of saves cut short are removed at load.
 //
 // Main thread only.
 #pragma once
@@ -24,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 
 class PreferenceStore {
 public:
@@ -53,8 +55,18 @@ public:
     // the one set before, or null.
     static PreferenceStore* SetCurrent(PreferenceStore* store);
 
+    // A value of another type than asked for (a hand-edited file) gives the
+    // default, with one warning per key; GetFloat also reads an integer.
     int GetInt(const std::string& key, int defaultValue = 0) const;
+    float GetFloat(const std::string& key, float defaultValue = 0) const;
+    bool GetBool(const std::string& key, bool defaultValue = false) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = {}) const;
+    // Replaces the key's value, whatever its type was.
     void SetInt(const std::string& key, int value);
+    // Non-finite values are refused with a warning: JSON cannot hold them.
+    void SetFloat(const std::string& key, float value);
+    void SetBool(const std::string& key, bool value);
+    void SetString(const std::string& key, const std::string& value);
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
 
@@ -64,16 +76,25 @@ public:
     // The file, or empty for an in-memory store.
     const std::filesystem::path& File() const { return m_file; }
 
+    using Value = std::variant<int, float, bool, std::string>;
+
 private:
+    void Set(const std::string& key, Value value);
+    // The value if it holds T; otherwise null, warning once when it is there
+    // with another type.
+    template <class T>
+    const T* Find(const std::string& key, const char* wanted) const;
     void Load();
     void KeepAside(const std::string& fault);
 
     std::filesystem::path m_file;
-    std::map<std::string, int> m_values;
+    std::map<std::string, Value> m_values;
     bool m_dirty = false;
     // Set when a broken file could not be moved aside: overwriting it would
     // destroy the player's data, so this session does not write.
     bool m_writeBlocked = false;
     // Failures already warned about since the last successful write.
     std::set<std::string> m_reportedFailures;
+    // Keys already warned about for holding another type than asked for.
+    mutable std::set<std::string> m_reportedTypes;
 };

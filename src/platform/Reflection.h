@@ -7,8 +7,7 @@
 //       static const TypeDesc d = MakeRecord<Data>("Data", {HB_FIELD(Data, height)});
 //       return d;
 //   }
-//   enum class Mood { Calm, Busy };
-//   HB_REFLECT_ENUM(Mood, {"Calm", 0}, {"Busy", 1});   // in a header
+//   HB_ENUM(Mood, (Calm, 0), (Busy, 1))   // in a header: the enum and its record
 #pragma once
 
 #include <algorithm>
@@ -400,12 +399,34 @@ TypeDesc MakeEnum(const char* name, std::vector<std::pair<std::string, std::int3
     return t;
 }
 
-// Declares an enumeration's record; use at namespace scope next to the enum
-// (nested enums too: ADL finds it through the enclosing namespace).
-#define HB_REFLECT_ENUM(E, ...)                                   \
-    inline const TypeDesc& ReflectEnum(E*) {                      \
-        static const TypeDesc d = MakeEnum<E>(#E, {__VA_ARGS__}); \
-        return d;                                                 \
+// One list for an enumeration's code and its record: HB_ENUM(Mood, (Calm, 0),
+// (Busy, 1)) declares `enum class Mood : std::int32_t { Calm = 0, Busy = 1 }`
+// and its record at namespace scope; HB_NESTED_ENUM(Owner, Mood, ...) does
+// the same inside class Owner (the record is a friend, found by ADL, named
+// "Owner::Mood"). Adding an enumerator is one edit.
+#define HB_PP_PARENS ()
+#define HB_PP_EXPAND(...) HB_PP_EXPAND3(HB_PP_EXPAND3(HB_PP_EXPAND3(HB_PP_EXPAND3(__VA_ARGS__))))
+#define HB_PP_EXPAND3(...) HB_PP_EXPAND2(HB_PP_EXPAND2(HB_PP_EXPAND2(HB_PP_EXPAND2(__VA_ARGS__))))
+#define HB_PP_EXPAND2(...) HB_PP_EXPAND1(HB_PP_EXPAND1(HB_PP_EXPAND1(HB_PP_EXPAND1(__VA_ARGS__))))
+#define HB_PP_EXPAND1(...) __VA_ARGS__
+#define HB_PP_FOR_EACH(macro, ...) __VA_OPT__(HB_PP_EXPAND(HB_PP_FOR_EACH_STEP(macro, __VA_ARGS__)))
+#define HB_PP_FOR_EACH_STEP(macro, first, ...) \
+    macro first __VA_OPT__(HB_PP_FOR_EACH_AGAIN HB_PP_PARENS(macro, __VA_ARGS__))
+#define HB_PP_FOR_EACH_AGAIN() HB_PP_FOR_EACH_STEP
+#define HB_ENUM_ENUMERATOR(name, value) name = value,
+#define HB_ENUM_ENTRY(name, value) {#name, value},
+
+#define HB_ENUM(E, ...)                                                                          \
+    enum class E : std::int32_t { HB_PP_FOR_EACH(HB_ENUM_ENUMERATOR, __VA_ARGS__) };             \
+    inline const TypeDesc& ReflectEnum(E*) {                                                     \
+        static const TypeDesc d = MakeEnum<E>(#E, {HB_PP_FOR_EACH(HB_ENUM_ENTRY, __VA_ARGS__)}); \
+        return d;                                                                                \
+    }
+#define HB_NESTED_ENUM(Owner, E, ...)                                                                        \
+    enum class E : std::int32_t { HB_PP_FOR_EACH(HB_ENUM_ENUMERATOR, __VA_ARGS__) };                         \
+    friend const TypeDesc& ReflectEnum(E*) {                                                                 \
+        static const TypeDesc d = MakeEnum<E>(#Owner "::" #E, {HB_PP_FOR_EACH(HB_ENUM_ENTRY, __VA_ARGS__)}); \
+        return d;                                                                                            \
     }
 
 // Registry of component types by name, for scene files.

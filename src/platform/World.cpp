@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/EngineServices.h"
 #include "platform/SceneManager.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/UIEventSystem.h"
 
 namespace {
-World*& CurrentSlot() {
-    static World* current = nullptr;
-    return current;
-}
+World*& CurrentSlot() { return Engine::services().world; }
 }  // namespace
 
 World::World()

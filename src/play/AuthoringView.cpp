@@ -1,11 +1,11 @@
 #include "play/AuthoringView.h"
 
 #include "leveldata/Grid.h"
-#include "leveldata/GridGroup.h"
 #include "platform/GameObject.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/DebugDraw.h"
 #include "play/BaseElement.h"
+#include "play/GridGroup.h"
 #include "play/MapController.h"
 
 GizmoLineDrawer AuthoringView::LineDrawer() {

@@ -21,7 +21,7 @@ class Grid;
 class BaseRole : public Component {
     HB_COMPONENT(BaseRole)
 public:
-    enum class State : std::int32_t { Null = 0, Move = 1, Jump = 2, PathToMove = 3, Death = 4, Win = 5 };
+    HB_NESTED_ENUM(BaseRole, State, (Null, 0), (Move, 1), (Jump, 2), (PathToMove, 3), (Death, 4), (Win, 5))
 
     State m_state = State::Null;
     Ref<BaseTile> m_currentTile;
@@ -64,5 +64,3 @@ public:
     void OnTriggerEnter(BoxCollider& other) override;
     void OnTriggerExit(BoxCollider& other) override;
 };
-
-HB_REFLECT_ENUM(BaseRole::State, {"Null", 0}, {"Move", 1}, {"Jump", 2}, {"PathToMove", 3}, {"Death", 4}, {"Win", 5})

@@ -16,7 +16,7 @@ class ParticleSystem;
 class CameraController : public Component {
     HB_COMPONENT(CameraController)
 public:
-    enum class MakeType : std::int32_t { YLerp = 0, FieldOfView = 1 };
+    HB_NESTED_ENUM(CameraController, MakeType, (YLerp, 0), (FieldOfView, 1))
 
     Ref<Camera> m_camera;
     Ref<Camera> m_backgroundCamera;
@@ -40,5 +40,3 @@ public:
     void OnWin();
     void OnFail(GameController::FailType) {}
 };
-
-HB_REFLECT_ENUM(CameraController::MakeType, {"YLerp", 0}, {"FieldOfView", 1})

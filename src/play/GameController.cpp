@@ -1,13 +1,11 @@
 #include "play/GameController.h"
 
-#include <climits>
+#include <optional>
 #include <string>
 
 #include "analytics/QRLAnalyticsManager.h"
-#include "app/DataModuleManager.h"
 #include "app/EventSystemManager.h"
 #include "app/StateManager.h"
-#include "app/ViewModuleManager.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
@@ -15,13 +13,11 @@
 #include "play/AuthoringView.h"
 #include "play/BaseRole.h"
 #include "play/CameraController.h"
+#include "play/ILevelScreens.h"
 #include "play/InputController.h"
 #include "play/MapController.h"
 #include "play/MusicController.h"
 #include "play/PlayerController.h"
-#include "screens/GameViewModule.h"
-#include "screens/LevelDataModule.h"
-#include "screens/LoadingViewModule.h"
 
 HB_REGISTER_COMPONENT(GameController, Component, HB_FIELD(GameController, m_mapController),
                       HB_FIELD(GameController, m_cameraController), HB_FIELD(GameController, m_playerController),
@@ -172,9 +168,10 @@ void GameController::HandleWin(LocalMessageType, const std::any&) {
 }
 
 void GameController::ReportWin() {
-    auto level = DataModuleManager::Instance().GetDataModule<LevelDataModule>(DataNames::LevelDataModule);
-    if (!level) return;
-    HostStringMap info{{"levelid", std::to_string(level->CurrentLevelID())}};
+    ILevelScreens* screens = ILevelScreens::Installed();
+    const std::optional<int> levelID = screens ? screens->CurrentLevelID() : std::nullopt;
+    if (!levelID) return;
+    HostStringMap info{{"levelid", std::to_string(*levelID)}};
     // A failing SDK must not stop the win: the level still advances.
     try {
         QRLAnalyticsManager::trackEvent("af_success", info);
@@ -186,17 +183,14 @@ void GameController::ReportWin() {
 
 Routine GameController::WaitOpenReportButton() {
     co_await WaitSeconds{kReportDelay};
-    auto& views = ViewModuleManager::Instance();
-    views.OpenView(ViewNames::LoadingViewModule, LoadingViewModule::LoadingType::Closed, UILayers::Second);
-    auto curtain = views.GetViewModule<LoadingViewModule>(ViewNames::LoadingViewModule);
     Ref<GameController> self(this);
     auto finished = [self] {
         if (GameController* gc = self.Get()) gc->OnCurtainClosed();
     };
     // Without a curtain to close (a level played on its own) the attempt
     // still ends: the sequence goes on at once.
-    if (curtain && views.IsOpened(ViewNames::LoadingViewModule))
-        curtain->Play(LoadingViewModule::LoadingType::Closed, finished, true);
+    if (ILevelScreens* screens = ILevelScreens::Installed())
+        screens->CloseCurtain(finished);
     else
         finished();
 }
@@ -207,30 +201,24 @@ void GameController::OnCurtainClosed() {
         return;
     }
     if (GameController* current = Instance.Get()) current->Restart();
-    if (auto hud = ViewModuleManager::Instance().GetViewModule<GameViewModule>(ViewNames::GameViewModule)) {
-        hud->m_state = GameViewModule::ViewState::Start;
-        hud->SwitchState(GameViewModule::ViewState::Start);
-    }
+    if (ILevelScreens* screens = ILevelScreens::Installed()) screens->ShowStart();
     StartCoroutine(WaitRestart());
 }
 
 Routine GameController::WaitRestart() {
     co_await WaitSeconds{kReopenDelay};
-    auto& views = ViewModuleManager::Instance();
-    auto curtain = views.GetViewModule<LoadingViewModule>(ViewNames::LoadingViewModule);
-    if (!curtain) co_return;
-    if (!m_closeCurtain) m_closeCurtain = [] { ViewModuleManager::Instance().CloseView(ViewNames::LoadingViewModule); };
-    curtain->Play(LoadingViewModule::LoadingType::Opened, m_closeCurtain, true);
+    ILevelScreens* screens = ILevelScreens::Installed();
+    if (!screens) co_return;
+    if (!m_closeCurtain)
+        m_closeCurtain = [] {
+            if (ILevelScreens* s = ILevelScreens::Installed()) s->CloseCurtainView();
+        };
+    screens->OpenCurtain(m_closeCurtain);
 }
 
 Routine GameController::WaitNext() {
     co_await WaitSeconds{kNextDelay};
-    if (auto level = DataModuleManager::Instance().GetDataModule<LevelDataModule>(DataNames::LevelDataModule)) {
-        // Saturates: a damaged file's INT_MAX must not wrap to a negative number.
-        const int num = level->CurrentLevelNum();
-        level->SetCurrentLevelNum(num < INT_MAX ? num + 1 : num);
-        level->RefreshData();
-    }
+    if (ILevelScreens* screens = ILevelScreens::Installed()) screens->AdvanceLevel();
     auto& states = StateManager::Instance();
     // Only the app registers the loading state; a level played on its own stops here.
     if (states.GetState<::State>(StateNames::LoadingSelectToGameState))

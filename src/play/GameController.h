@@ -25,8 +25,8 @@ class GameController : public Component {
     HB_COMPONENT(GameController)
 
 public:
-    enum class State : std::int32_t { Idle = 0, Run = 1, Fail = 2, Win = 3 };
-    enum class FailType : std::int32_t { Null = 0, Fall = 1, Overcome = 2 };
+    HB_NESTED_ENUM(GameController, State, (Idle, 0), (Run, 1), (Fail, 2), (Win, 3))
+    HB_NESTED_ENUM(GameController, FailType, (Null, 0), (Fall, 1), (Overcome, 2))
 
     // The controller of the level being played. Reads empty once that
     // controller is destroyed (its scene replaced), so it never dangles.
@@ -92,6 +92,3 @@ private:
     bool m_sceneReady = false;
     std::function<void()> m_closeCurtain;
 };
-
-HB_REFLECT_ENUM(GameController::State, {"Idle", 0}, {"Run", 1}, {"Fail", 2}, {"Win", 3})
-HB_REFLECT_ENUM(GameController::FailType, {"Null", 0}, {"Fall", 1}, {"Overcome", 2})

@@ -6,16 +6,7 @@
 
 #include "platform/Reflection.h"
 
-enum class LayerMaskUtil : std::int32_t {
-    TileMapGrid = 8,
-    Ground = 9,
-    Enemy = 10,
-    Trigger = 11,
-    Role = 12,
-    Background = 13,
-};
-HB_REFLECT_ENUM(LayerMaskUtil, {"TileMapGrid", 8}, {"Ground", 9}, {"Enemy", 10}, {"Trigger", 11}, {"Role", 12},
-                {"Background", 13})
+HB_ENUM(LayerMaskUtil, (TileMapGrid, 8), (Ground, 9), (Enemy, 10), (Trigger, 11), (Role, 12), (Background, 13))
 
 constexpr int LayerNumber(LayerMaskUtil layer) { return static_cast<int>(layer); }
 

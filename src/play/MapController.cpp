@@ -2,7 +2,6 @@
 
 #include <typeinfo>
 
-#include "leveldata/GridGroup.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
@@ -10,6 +9,7 @@
 #include "platform/physics/Physics.h"
 #include "play/BaseElement.h"
 #include "play/EnemyDefault.h"
+#include "play/GridGroup.h"
 #include "play/MidgroundDefault.h"
 #include "play/TileDefault.h"
 

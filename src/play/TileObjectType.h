@@ -5,10 +5,4 @@
 
 #include "platform/Reflection.h"
 
-enum class TileObjectType : std::int32_t {
-    Tile = 0,
-    Enemy = 1,
-    Midground = 2,
-    Trigger = 3,
-};
-HB_REFLECT_ENUM(TileObjectType, {"Tile", 0}, {"Enemy", 1}, {"Midground", 2}, {"Trigger", 3})
+HB_ENUM(TileObjectType, (Tile, 0), (Enemy, 1), (Midground, 2), (Trigger, 3))

@@ -1,9 +1,12 @@
 #include "screens/GameState.h"
 
 #include "app/DataModuleManager.h"
+#include "app/GameApp.h"
 #include "app/ViewModuleManager.h"
 #include "screens/GameViewModule.h"
 #include "screens/LevelDataModule.h"
+
+HB_REGISTER_STATE(GameState, 5);
 
 void GameState::OnEnter() {
     ViewModuleManager& views = ViewModuleManager::Instance();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/DataModuleManager.h"
+#include "app/GameApp.h"
 #include "app/ViewModuleManager.h"
 #include "app/ViewTools.h"
 #include "platform/GameObject.h"
@@ -12,6 +13,8 @@
 #include "platform/ui/Text.h"
 #include "play/GameController.h"
 #include "screens/LevelDataModule.h"
+
+HB_REGISTER_VIEW_MODULE(GameViewModule, 4);
 
 namespace {
 template <class T>

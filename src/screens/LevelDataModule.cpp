@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "app/GameApp.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "tables/LocalDataManager.h"
+
+HB_REGISTER_DATA_MODULE(LevelDataModule, 2);
 
 namespace {
 const std::string kLevelIdKey = "CurrentLevelID";

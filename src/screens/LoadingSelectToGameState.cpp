@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/DataModuleManager.h"
+#include "app/GameApp.h"
 #include "app/StateManager.h"
 #include "app/ViewModuleManager.h"
 #include "platform/Log.h"
@@ -13,6 +14,8 @@
 #include "screens/LevelDataModule.h"
 #include "screens/LoadingViewModule.h"
 #include "tables/LocalDataManager.h"
+
+HB_REGISTER_STATE(LoadingSelectToGameState, 3);
 
 namespace {
 const std::string kWho = "LoadingSelectToGameState: ";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/GameApp.h"
 #include "app/StateManager.h"
 #include "app/UIPool.h"
 #include "app/ViewTools.h"
@@ -10,6 +11,8 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ui/Image.h"
+
+HB_REGISTER_VIEW_MODULE(LoadingViewModule, 3);
 
 namespace {
 // The pose blend is clamped to the run; the opacity is not, so it keeps

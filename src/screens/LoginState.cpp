@@ -4,12 +4,15 @@
 
 #include "app/EnumText.h"
 #include "app/EventSystemManager.h"
+#include "app/GameApp.h"
 #include "app/ViewModuleManager.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
 #include "tables/LocalDataManager.h"
+
+HB_REGISTER_STATE(LoginState, 1);
 
 namespace {
 // The event object as text: empty for none, texts and numbers as they are.

@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "app/GameApp.h"
 #include "app/StateManager.h"
 #include "app/ViewModuleManager.h"
 #include "app/ViewTools.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ui/Text.h"
+
+HB_REGISTER_VIEW_MODULE(LoginViewModule, 1);
 
 GameObject* LoginViewModule::OnCreate() {
     GameObject* root = ViewTools::PooledRoot(&UIPool::m_loginUI, "LoginViewModule", "m_loginUI");

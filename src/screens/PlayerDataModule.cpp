@@ -1,6 +1,9 @@
 #include "screens/PlayerDataModule.h"
 
+#include "app/GameApp.h"
 #include "platform/Log.h"
+
+HB_REGISTER_DATA_MODULE(PlayerDataModule, 1);
 
 void PlayerDataModule::RegisterEvents(EventSystemManager&) { Log::Info("PlayerDataModule -----> RegisterEvents"); }
 

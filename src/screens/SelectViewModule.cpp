@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/GameApp.h"
 #include "app/StateManager.h"
 #include "app/ViewTools.h"
 #include "platform/Log.h"
@@ -12,6 +13,8 @@
 #include "platform/ui/Text.h"
 #include "screens/LoadingSelectToGameState.h"
 #include "tables/LocalDataManager.h"
+
+HB_REGISTER_VIEW_MODULE(SelectViewModule, 2);
 
 namespace {
 const char* const kTemplate = "UI/SelectUI";

@@ -2,7 +2,7 @@
 // LocalDataManager::Instance().GetLocalModelManager().GetLevels_tableModelInstance().
 #pragma once
 
-#include "app/Singleton.h"
+#include "platform/Singleton.h"
 #include "tables/LocalModelManager.h"
 
 class LocalDataManager : public Singleton<LocalDataManager> {

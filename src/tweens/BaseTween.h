@@ -12,8 +12,7 @@
 #include "platform/Component.h"
 #include "platform/Reflection.h"
 
-enum class TweenStyle : std::int32_t { Once = 0, Loop = 1, PingPong = 2 };
-HB_REFLECT_ENUM(TweenStyle, {"Once", 0}, {"Loop", 1}, {"PingPong", 2})
+HB_ENUM(TweenStyle, (Once, 0), (Loop, 1), (PingPong, 2))
 
 class BaseTween;
 

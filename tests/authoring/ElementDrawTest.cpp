@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "authoring/AuthoringLines.h"
-#include "motion/triggers/TriggerBoxMove.h"
-#include "motion/triggers/TriggerBoxPathToMoveByRole.h"
-#include "motion/triggers/TriggerBoxPaw.h"
-#include "motion/triggers/TriggerBoxPlayAnimation.h"
-#include "motion/triggers/TriggerBoxRotation.h"
 #include "motiontriggers/TriggerLevel.h"
 #include "play/TileDefault.h"
 #include "play/TriggerBoxDefault.h"
 #include "play/TriggerBoxFail.h"
 #include "play/TriggerBoxJump.h"
 #include "play/TriggerBoxWin.h"
+#include "play/triggers/TriggerBoxMove.h"
+#include "play/triggers/TriggerBoxPathToMoveByRole.h"
+#include "play/triggers/TriggerBoxPaw.h"
+#include "play/triggers/TriggerBoxPlayAnimation.h"
+#include "play/triggers/TriggerBoxRotation.h"
 
 namespace {
 

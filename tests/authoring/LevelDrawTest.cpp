@@ -9,7 +9,6 @@
 #include "app/AppTestFixture.h"
 #include "authoring/AuthoringLines.h"
 #include "leveldata/Grid.h"
-#include "motion/triggers/TriggerBoxPathToMoveByRole.h"
 #include "motiontriggers/TriggerLevel.h"
 #include "platform/Resources.h"
 #include "platform/SceneManager.h"
@@ -18,6 +17,7 @@
 #include "play/MusicController.h"
 #include "play/TriggerBoxDefault.h"
 #include "play/TriggerBoxJump.h"
+#include "play/triggers/TriggerBoxPathToMoveByRole.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <set>
 
-#include "leveldata/BrushsManager.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "play/BaseElement.h"
+#include "play/BrushsManager.h"
 #include "play/TileDefault.h"
 #include "play/TriggerBoxWin.h"
 #include "support/TempFolder.h"
@@ -47,7 +47,18 @@ const Row kRows[] = {
     {3, 9, "Brush/TriggerBox/TriggerBoxPaw", "TriggerBoxPaw"},
 };
 
-TEST(BrushsManager, HoldsExactlyTheTwentyFourBrushes) {
+// The registry reads the shipped brush table.
+class BrushsManagerTest : public ::testing::Test {
+protected:
+    BrushsManagerTest() : m_previous(Resources::ContentRoot()) { Resources::SetContentRoot(HOPBEAT_CONTENT_DIR); }
+    ~BrushsManagerTest() override { Resources::SetContentRoot(m_previous); }
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(BrushsManagerTest, HoldsExactlyTheTwentyFourBrushes) {
+    CaptureLog log;
     std::size_t total = 0;
     for (int kind = 0; kind < 4; ++kind) total += BrushsManager::GetBrushDatasByType(TileObjectType(kind)).size();
     EXPECT_EQ(total, std::size(kRows));
@@ -60,9 +71,10 @@ TEST(BrushsManager, HoldsExactlyTheTwentyFourBrushes) {
         EXPECT_EQ(b->m_typeClass->name, r.typeClass);
         EXPECT_TRUE(b->m_typeClass->create) << r.typeClass << " cannot be created";
     }
+    EXPECT_TRUE(log.lines.empty()) << log.lines[0].text;
 }
 
-TEST(BrushsManager, LookupsThatFindNothing) {
+TEST_F(BrushsManagerTest, LookupsThatFindNothing) {
     EXPECT_EQ(BrushsManager::GetBrushDataByTypeAddBrushID(TileObjectType::Trigger, 2), nullptr);
     EXPECT_EQ(BrushsManager::GetBrushDataByTypeAddBrushID(TileObjectType::Trigger, 3), nullptr);
     EXPECT_EQ(BrushsManager::GetBrushDataByTypeAddBrushID(TileObjectType::Tile, 0), nullptr);
@@ -77,11 +89,67 @@ TEST(BrushsManager, LookupsThatFindNothing) {
     EXPECT_EQ(win->m_typeClass, &TriggerBoxWin::Reflect());
 }
 
-TEST(BrushsManager, BrushText) {
+TEST_F(BrushsManagerTest, BrushText) {
     const BrushData* first = BrushsManager::GetBrushDataByTypeAddBrushID(TileObjectType::Tile, 1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->ToString(), "BrushData(1,Brush/Tile/TileTop,TileDefault)");
     EXPECT_EQ(BrushData(12, "Brush/X", &TriggerBoxWin::Reflect()).ToString(), "BrushData(12,Brush/X,TriggerBoxWin)");
+}
+
+// A damaged row costs that brush only, with an error naming the file and row.
+TEST(BrushTable, RowsThatAreNoBrushAreLeftOutWithAnError) {
+    CaptureLog log;
+    BrushsManager::BrushTable table = BrushsManager::ReadTable(R"({
+        "Tile": [{"id": 1, "template": "Brush/Tile/TileTop", "class": "TileDefault"},
+                 {"id": 1, "template": "Brush/Tile/TileLeft", "class": "TileDefault"},
+                 {"id": 2, "template": "Brush/Tile/TileLeft", "class": "NoSuchClass"},
+                 {"id": 3, "template": "Brush/Tile/TileLeft", "class": "Camera"},
+                 {"id": "4", "template": "Brush/Tile/TileLeft", "class": "TileDefault"},
+                 {"id": 5, "class": "TileDefault"},
+                 {"id": 4294967297, "template": "Brush/Tile/TileLeft", "class": "TileDefault"}],
+        "Trigger": [{"id": 7, "template": "Brush/TriggerBox/TriggerBoxWin", "class": "TriggerBoxWin"}],
+        "Walls": []
+    })",
+                                                               "Brush/Test.json");
+    ASSERT_EQ(table.m_tileBrushs.size(), 1u);
+    EXPECT_EQ(table.m_tileBrushs.at(1).m_resourcesPath, "Brush/Tile/TileTop") << "the first of a taken id stays";
+    EXPECT_EQ(table.m_triggerBoxBrushs.at(7).m_typeClass, &TriggerBoxWin::Reflect());
+    EXPECT_TRUE(table.m_enemyBrushs.empty());
+    std::vector<std::string> errors;
+    for (const auto& line : log.lines) errors.push_back(line.text);
+    const std::string head = "brush table \"Brush/Test.json\", Tile[";
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{
+                  head + "1]: id 1 is taken in Tile; this row is left out",
+                  head + "2]: \"NoSuchClass\" is no element class",
+                  head + "3]: \"Camera\" is no element class",
+                  head + "4]: a brush needs an integer \"id\", a \"template\" path and a \"class\" name",
+                  head + "5]: a brush needs an integer \"id\", a \"template\" path and a \"class\" name",
+                  head + "6]: id 4294967297 is outside the 32-bit range",
+                  "brush table \"Brush/Test.json\": \"Walls\" is not a list under an element kind (Tile, Enemy, "
+                  "Midground, Trigger)",
+              }));
+}
+
+TEST(BrushTable, AMissingOrBrokenTableLeavesNoBrushAndSaysWhy) {
+    TempFolder folder;
+    const std::filesystem::path previous = Resources::ContentRoot();
+    {
+        CaptureLog log;
+        Resources::SetContentRoot(folder.Path());
+        EXPECT_TRUE(BrushsManager::GetBrushDatasByType(TileObjectType::Tile).empty());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].text, "brush table \"Brush/Brushs.json\" is missing from the content folder " +
+                                         folder.Path().string() + ": no brush can be placed");
+        EXPECT_TRUE(BrushsManager::GetBrushDatasByType(TileObjectType::Enemy).empty());
+        EXPECT_EQ(log.lines.size(), 1u) << "read once per content folder";
+    }
+    CaptureLog log;
+    BrushsManager::ReadTable("[1, 2", "Brush/Brushs.json");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].text,
+              "brush table \"Brush/Brushs.json\" is not a JSON object of brush lists: no brush can be placed");
+    Resources::SetContentRoot(previous);
 }
 
 class CreateElementTest : public ::testing::Test {

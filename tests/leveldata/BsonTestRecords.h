@@ -12,8 +12,7 @@
 
 namespace bsontest {
 
-enum class Shade : std::int32_t { Dark = 0, Light = 1, Bright = 7 };
-HB_REFLECT_ENUM(Shade, {"Dark", 0}, {"Light", 1}, {"Bright", 7})
+HB_ENUM(Shade, (Dark, 0), (Light, 1), (Bright, 7))
 
 struct Inner {
     std::int32_t a = 0;

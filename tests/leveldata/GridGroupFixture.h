@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "leveldata/GridGroup.h"
 #include "platform/World.h"
+#include "play/GridGroup.h"
 
 class GridGroupFixture : public ::testing::Test {
 protected:

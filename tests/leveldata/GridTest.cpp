@@ -2,10 +2,11 @@
 
 #include "GridGroupFixture.h"
 #include "leveldata/Grid.h"
-#include "leveldata/GridGroup.h"
+#include "platform/Resources.h"
 #include "platform/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/DebugDraw.h"
+#include "play/GridGroup.h"
 #include "play/LayerMaskUtil.h"
 #include "play/TileDefault.h"
 
@@ -168,6 +169,9 @@ TEST_F(GridGroupTest, GridsInHierarchyOrderAndTheFirstThatHoldsAPosition) {
 }
 
 TEST_F(GridGroupTest, ElementListsCoverTheLoadedScenesNotOnlyTheGroup) {
+    // The brushes come from the shipped brush table.
+    const std::filesystem::path previousRoot = Resources::ContentRoot();
+    Resources::SetContentRoot(HOPBEAT_CONTENT_DIR);
     Grid* grid = group.CreateNode();
     TileDefault& on = Place<TileDefault>("on", {1.5f, 0, 2.5f});
     TileDefault& off = Place<TileDefault>("off", {1.5f, 5, 2.5f});
@@ -186,6 +190,7 @@ TEST_F(GridGroupTest, ElementListsCoverTheLoadedScenesNotOnlyTheGroup) {
     // Beyond the grid's counts: empty without looking.
     EXPECT_TRUE(group.GetBaseElmentsByGridAddPoint(*grid, Point(1, 11)).empty());
     EXPECT_TRUE(group.GetBaseElmentsByGridAddPoint(*grid, Point(22, 2)).empty());
+    Resources::SetContentRoot(previousRoot);
 }
 
 TEST_F(GridGroupTest, DestroyChindrensRemovesEveryChildAtOnce) {

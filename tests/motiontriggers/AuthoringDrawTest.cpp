@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "motion/triggers/TriggerBoxPathToMoveByRole.h"
-#include "motion/triggers/TriggerBoxPaw.h"
 #include "motiontriggers/TriggerLevel.h"
 #include "platform/render/DebugDraw.h"
+#include "play/triggers/TriggerBoxPathToMoveByRole.h"
+#include "play/triggers/TriggerBoxPaw.h"
 
 namespace {
 

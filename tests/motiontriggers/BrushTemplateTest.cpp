@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <string>
 
-#include "motion/triggers/TriggerBoxMove.h"
-#include "motion/triggers/TriggerBoxPaw.h"
-#include "motion/triggers/TriggerBoxPlayAnimation.h"
-#include "motion/triggers/TriggerBoxRotation.h"
 #include "motiontriggers/TriggerLevel.h"
 #include "platform/Resources.h"
 #include "platform/SceneFile.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
 #include "platform/fx/ParticleSystem.h"
+#include "play/triggers/TriggerBoxMove.h"
+#include "play/triggers/TriggerBoxPaw.h"
+#include "play/triggers/TriggerBoxPlayAnimation.h"
+#include "play/triggers/TriggerBoxRotation.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "motion/triggers/TriggerBoxMove.h"
-#include "motion/triggers/TriggerBoxRotation.h"
 #include "motiontriggers/TriggerLevel.h"
+#include "play/triggers/TriggerBoxMove.h"
+#include "play/triggers/TriggerBoxRotation.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "motion/triggers/TriggerBoxPathToMoveByRole.h"
 #include "motiontriggers/TriggerLevel.h"
+#include "play/triggers/TriggerBoxPathToMoveByRole.h"
 
 namespace {
 

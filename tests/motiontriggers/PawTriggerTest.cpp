@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "motion/triggers/TriggerBoxPaw.h"
 #include "motiontriggers/TriggerLevel.h"
 #include "platform/anim/Animator.h"
+#include "play/triggers/TriggerBoxPaw.h"
 
 namespace {
 

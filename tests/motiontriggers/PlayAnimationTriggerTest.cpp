@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "motion/triggers/TriggerBoxPlayAnimation.h"
 #include "motiontriggers/TriggerLevel.h"
 #include "platform/anim/Animation.h"
 #include "platform/fx/ParticleSystem.h"
+#include "play/triggers/TriggerBoxPlayAnimation.h"
 
 namespace {
 

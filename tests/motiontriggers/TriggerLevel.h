@@ -8,12 +8,12 @@
 
 #include <vector>
 
-#include "leveldata/GridGroup.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/physics/Physics.h"
 #include "play/BaseRole.h"
 #include "play/GameController.h"
+#include "play/GridGroup.h"
 #include "play/MapController.h"
 #include "play/PlayerController.h"
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "motion/triggers/TriggerBoxMove.h"
-#include "motion/triggers/TriggerBoxPathToMoveByRole.h"
-#include "motion/triggers/TriggerBoxPaw.h"
-#include "motion/triggers/TriggerBoxPlayAnimation.h"
-#include "motion/triggers/TriggerBoxRotation.h"
 #include "platform/SceneFile.h"
 #include "platform/World.h"
 #include "platform/anim/Animator.h"
+#include "play/triggers/TriggerBoxMove.h"
+#include "play/triggers/TriggerBoxPathToMoveByRole.h"
+#include "play/triggers/TriggerBoxPaw.h"
+#include "play/triggers/TriggerBoxPlayAnimation.h"
+#include "play/triggers/TriggerBoxRotation.h"
 
 namespace {
 

@@ -21,8 +21,7 @@ void StepUntilDone(World& world, const AsyncOperation& op) {
     }
 }
 
-enum class Mood : std::int32_t { Calm = 0, Busy = 1 };
-HB_REFLECT_ENUM(Mood, {"Calm", 0}, {"Busy", 1})
+HB_ENUM(Mood, (Calm, 0), (Busy, 1))
 
 struct Settings {
     float height = 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -151,19 +152,18 @@ TEST(PreferenceStore, BrokenFilesAreReportedOnceAndKeptAside) {
         {"array instead of object", "[1, 2, 3]", "holds an array, not an object", none},
         {"bare number", "12", "holds a number, not an object", none},
         {"bare null", "null", "holds null, not an object", none},
-        {"string value", R"({"CurrentLevelNum": "3"})", "\"CurrentLevelNum\" is a string, not an integer", none},
-        {"float value", R"({"CurrentLevelNum": 2.5})", "\"CurrentLevelNum\" is 2.5, not an integer", none},
-        {"whole float", R"({"CurrentLevelNum": 2.0})", "\"CurrentLevelNum\" is 2.0, not an integer", none},
         {"huge number", R"({"CurrentLevelNum": 99999999999999999999})", "outside the 32-bit integer range", none},
         {"too big for a double", R"({"CurrentLevelNum": 1e400})", "is not valid JSON (number overflow", none},
         {"just past int", R"({"CurrentLevelNum": 2147483648})", "is 2147483648, outside the 32-bit", none},
         {"just below int", R"({"CurrentLevelNum": -2147483649})", "is -2147483649, outside the 32-bit", none},
-        {"null value", R"({"IsFirst": null})", "\"IsFirst\" is null, not an integer", none},
-        {"nested object", R"({"IsFirst": {"a": 1}})", "\"IsFirst\" is an object, not an integer", none},
-        {"one bad among good", R"({"CurrentLevelNum": 7, "IsFirst": true, "CurrentLevelID": 10003})",
-         "\"IsFirst\" is a boolean, not an integer", nlohmann::json{{"CurrentLevelNum", 7}, {"CurrentLevelID", 10003}}},
-        {"one good among bad", R"({"CurrentLevelNum": 4, "IsFirst": "x", "CurrentLevelID": 1.5})",
-         "\"IsFirst\" is a string, not an integer", nlohmann::json{{"CurrentLevelNum", 4}}},
+        {"null value", R"({"IsFirst": null})", "\"IsFirst\" is null, not a number, bool or string", none},
+        {"nested object", R"({"IsFirst": {"a": 1}})", "\"IsFirst\" is an object, not a number, bool or string", none},
+        {"one bad among good", R"({"CurrentLevelNum": 7, "IsFirst": [1], "CurrentLevelID": 10003})",
+         "\"IsFirst\" is an array, not a number, bool or string",
+         nlohmann::json{{"CurrentLevelNum", 7}, {"CurrentLevelID", 10003}}},
+        {"float beyond 32 bits", R"({"CurrentLevelNum": 1e300})", "is 1e+300, outside the 32-bit integer range", none},
+        {"one good among bad", R"({"CurrentLevelNum": 4, "IsFirst": null, "CurrentLevelID": [1.5]})",
+         "\"IsFirst\" is null, not a number, bool or string", nlohmann::json{{"CurrentLevelNum", 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,7 +206,7 @@ TEST(PreferenceStore, ManyBadValuesMakeOneBoundedWarning) {
     TempFolder dir;
     const auto file = dir / "prefs.json";
     nlohmann::json doc;
-    for (int i = 0; i < 40; ++i) doc["Key" + std::to_string(i)] = "text";
+    for (int i = 0; i < 40; ++i) doc["Key" + std::to_string(i)] = nullptr;
     TempFolder::WriteText(file, doc.dump());
     CaptureLog log;
     PreferenceStore store(file);
@@ -310,7 +310,7 @@ TEST(PreferenceStore, OversizedFileIsKeptAsideUnread) {
 TEST(PreferenceStore, BrokenFileThatCannotBeMovedAsideIsNeverOverwritten) {
     TempFolder dir;
     const auto file = dir / std::string(236, 'p');
-    const std::string broken = R"({"CurrentLevelNum": 12, "IsFirst": "yes"})";
+    const std::string broken = R"({"CurrentLevelNum": 12, "IsFirst": null})";
     TempFolder::WriteText(file, broken);
     CaptureLog log;
     PreferenceStore store(file);
@@ -439,4 +439,70 @@ TEST(PreferenceStore, DefaultPathFollowsTheEnvironment) {
             EXPECT_NE(path.string().find("/.local/share/hopbeat/"), std::string::npos) << path;
         }
     }
+}
+
+// Settings of every type share the progress file; the integer keys keep the
+// exact form they always had, and each value reads back as its own type.
+TEST(PreferenceStore, TypedValuesKeepTheirTypeInTheFile) {
+    TempFolder dir;
+    const auto file = dir / "prefs.json";
+    CaptureLog log;
+    {
+        PreferenceStore store(file);
+        store.SetInt("CurrentLevelNum", 2);
+        store.SetInt("CurrentLevelID", 10002);
+        store.SetInt("IsFirst", 1);
+        store.SetFloat("MusicVolume", 0.1f);
+        store.SetFloat("Offset", 2.0f);
+        store.SetBool("Fullscreen", true);
+        store.SetString("Name", "Ada \"q\"");
+        store.SetFloat("Bad", std::nanf(""));
+    }
+    EXPECT_EQ(TempFolder::ReadText(file), R"({
+  "CurrentLevelID": 10002,
+  "CurrentLevelNum": 2,
+  "Fullscreen": true,
+  "IsFirst": 1,
+  "MusicVolume": 0.1,
+  "Name": "Ada \"q\"",
+  "Offset": 2.0
+}
+)");
+    PreferenceStore reopened(file);
+    EXPECT_EQ(reopened.GetInt("CurrentLevelNum"), 2);
+    EXPECT_EQ(reopened.GetFloat("MusicVolume"), 0.1f);
+    EXPECT_EQ(reopened.GetFloat("Offset", 9), 2.0f);
+    EXPECT_EQ(reopened.GetFloat("CurrentLevelNum"), 2.0f) << "an integer reads as a float";
+    EXPECT_TRUE(reopened.GetBool("Fullscreen"));
+    EXPECT_EQ(reopened.GetString("Name"), "Ada \"q\"");
+    EXPECT_FALSE(reopened.HasKey("Bad"));
+    ASSERT_EQ(Warnings(log), 1u);
+    EXPECT_NE(LastWarning(log).find("\"Bad\" was not changed"), std::string::npos) << LastWarning(log);
+}
+
+// A hand-edited value of the wrong type costs the default and one warning,
+// and the file keeps it until the game writes that key again.
+TEST(PreferenceStore, AValueOfAnotherTypeGivesTheDefaultWithOneWarning) {
+    TempFolder dir;
+    const auto file = dir / "prefs.json";
+    const std::string content = R"({"CurrentLevelNum": "3", "IsFirst": true, "CurrentLevelID": 1.5})";
+    TempFolder::WriteText(file, content);
+    CaptureLog log;
+    PreferenceStore store(file);
+    EXPECT_EQ(Warnings(log), 0u);
+    EXPECT_EQ(store.GetInt("CurrentLevelNum", 7), 7);
+    EXPECT_EQ(store.GetInt("CurrentLevelNum", 7), 7);
+    ASSERT_EQ(Warnings(log), 1u) << "once per key";
+    EXPECT_EQ(LastWarning(log), "Preference \"CurrentLevelNum\" in \"" + file.string() +
+                                    "\" holds a string, not an integer; the default is used");
+    EXPECT_EQ(store.GetInt("IsFirst"), 0);
+    EXPECT_NE(LastWarning(log).find("holds a bool, not an integer"), std::string::npos) << LastWarning(log);
+    EXPECT_EQ(store.GetBool("CurrentLevelID", true), true);
+    EXPECT_NE(LastWarning(log).find("holds a float, not a bool"), std::string::npos) << LastWarning(log);
+    EXPECT_EQ(store.GetFloat("CurrentLevelID"), 1.5f);
+    EXPECT_EQ(TempFolder::ReadText(file), content);
+    EXPECT_TRUE(AsideFiles(dir, "prefs.json").empty());
+
+    store.SetInt("CurrentLevelNum", 4);
+    EXPECT_EQ(PreferenceStore(file).GetInt("CurrentLevelNum"), 4);
 }

@@ -10,7 +10,6 @@
 
 #include "leveldata/Bson.h"
 #include "leveldata/BsonJson.h"
-#include "leveldata/GridGroup.h"
 #include "leveldata/TileMapScripTable.h"
 #include "main/author/AuthorError.h"
 #include "platform/AtomicFile.h"
@@ -19,6 +18,7 @@
 #include "platform/SceneManager.h"
 #include "platform/WholeFile.h"
 #include "platform/World.h"
+#include "play/GridGroup.h"
 
 namespace fs = std::filesystem;
 

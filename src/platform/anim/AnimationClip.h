@@ -9,11 +9,9 @@
 
 class GameObject;
 
-enum class AnimProperty : std::int32_t { LocalPosition = 0, LocalEulerAngles = 1, LocalScale = 2, Active = 3 };
-HB_REFLECT_ENUM(AnimProperty, {"LocalPosition", 0}, {"LocalEulerAngles", 1}, {"LocalScale", 2}, {"Active", 3})
+HB_ENUM(AnimProperty, (LocalPosition, 0), (LocalEulerAngles, 1), (LocalScale, 2), (Active, 3))
 
-enum class WrapMode : std::int32_t { Once = 0, Loop = 1, ClampForever = 2, PingPong = 3 };
-HB_REFLECT_ENUM(WrapMode, {"Once", 0}, {"Loop", 1}, {"ClampForever", 2}, {"PingPong", 3})
+HB_ENUM(WrapMode, (Once, 0), (Loop, 1), (ClampForever, 2), (PingPong, 3))
 
 struct AnimKey {
     float time = 0;

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/EngineServices.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
@@ -15,10 +16,16 @@ HB_REGISTER_COMPONENT(AudioSource, Component, HB_FIELD(AudioSource, clipPath), H
                       HB_FIELD(AudioSource, volume), HB_FIELD(AudioSource, playOnAwake))
 
 namespace {
-AudioDevice*& DeviceSlot() {
-    static AudioDevice* d = nullptr;
-    return d;
-}
+// Stands in when no device is installed: it never plays, so sources keep
+// their own time on the game clock.
+class SilentAudioDevice final : public AudioDevice {
+public:
+    bool Play(const AudioClip&, double, bool) override { return false; }
+    void Stop() override {}
+    bool IsPlaying() const override { return false; }
+    double Position() const override { return 0; }
+    void SetVolume(float) override {}
+};
 
 std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -57,8 +64,13 @@ std::string ReadWavHeader(const std::string& file, AudioClip& clip) {
 }
 }  // namespace
 
-AudioDevice* AudioDevice::Current() { return DeviceSlot(); }
-void AudioDevice::SetCurrent(AudioDevice* d) { DeviceSlot() = d; }
+AudioDevice* AudioDevice::Current() { return Engine::services().audio; }
+AudioDevice& AudioDevice::Device() {
+    static SilentAudioDevice silent;
+    AudioDevice* installed = Engine::services().audio;
+    return installed ? *installed : silent;
+}
+void AudioDevice::SetCurrent(AudioDevice* d) { Engine::services().audio = d; }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& resourcePath) {
     static std::mutex m;
@@ -101,15 +113,13 @@ void AudioSource::Play() {
     if (!c) return;
     m_playing = true;
     m_onDevice = false;
-    if (AudioDevice* d = AudioDevice::Current()) {
-        d->SetVolume(volume);
-        m_onDevice = d->Play(*c, m_time, loop);
-    }
+    AudioDevice& device = AudioDevice::Device();
+    device.SetVolume(volume);
+    m_onDevice = device.Play(*c, m_time, loop);
 }
 
 void AudioSource::Stop() {
-    if (m_onDevice)
-        if (AudioDevice* d = AudioDevice::Current()) d->Stop();
+    if (m_onDevice) AudioDevice::Device().Stop();
     m_playing = false;
     m_onDevice = false;
     m_time = 0;
@@ -122,8 +132,7 @@ void AudioSource::Pause() {
 }
 
 double AudioSource::time() const {
-    if (m_onDevice)
-        if (AudioDevice* d = AudioDevice::Current()) return d->Position();
+    if (m_onDevice) return AudioDevice::Device().Position();
     return m_time;
 }
 

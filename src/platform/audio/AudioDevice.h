@@ -15,7 +15,11 @@ public:
     virtual double Position() const = 0;
     virtual void SetVolume(float volume) = 0;
 
-    // The device in use; null means silent (sources keep time themselves).
+    // The installed device (Engine::services().audio); null when none is.
     static AudioDevice* Current();
+    // Installs `device` (not owned); null uninstalls it.
     static void SetCurrent(AudioDevice* device);
+    // What sources play through: the installed device, or a silent one that
+    // never plays (sources then keep time themselves).
+    static AudioDevice& Device();
 };

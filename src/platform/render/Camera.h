@@ -8,8 +8,7 @@
 #include "platform/Component.h"
 #include "platform/Reflection.h"
 
-enum class DepthTextureMode : std::int32_t { None = 0, Depth = 1, DepthNormals = 2 };
-HB_REFLECT_ENUM(DepthTextureMode, {"None", 0}, {"Depth", 1}, {"DepthNormals", 2})
+HB_ENUM(DepthTextureMode, (None, 0), (Depth, 1), (DepthNormals, 2))
 
 class ImageEffect;
 

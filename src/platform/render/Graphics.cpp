@@ -3,5 +3,5 @@
 #include "platform/render/GraphicsDevice.h"
 
 void Graphics::Blit(const RenderImage& source, RenderImage& destination, Material* material, int pass) {
-    if (GraphicsDevice* device = GraphicsDevice::Current()) device->Blit(source, destination, material, pass);
+    GraphicsDevice::Device().Blit(source, destination, material, pass);
 }

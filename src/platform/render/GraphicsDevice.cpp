@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/EngineServices.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
 namespace {
-GraphicsDevice* g_current = nullptr;
 constexpr std::string_view kShaderSuffix = ".glsl";
 }  // namespace
 
 GraphicsDevice::~GraphicsDevice() {
-    if (g_current == this) g_current = nullptr;
+    if (Engine::services().graphics == this) Engine::services().graphics = nullptr;
     for (auto& [path, cached] : m_shaders)
         if (cached.shader) {
             cached.shader->Released();
@@ -21,8 +21,27 @@ GraphicsDevice::~GraphicsDevice() {
     m_pool.Clear();
 }
 
-GraphicsDevice* GraphicsDevice::Current() { return g_current; }
-void GraphicsDevice::SetCurrent(GraphicsDevice* device) { g_current = device; }
+namespace {
+class NullGraphicsDevice final : public GraphicsDevice {
+public:
+    std::shared_ptr<RenderImage> CreateRenderImage(const RenderImageDesc&) override { return nullptr; }
+
+protected:
+    std::shared_ptr<Shader> BuildShader(const std::string&, const std::string&, const ShaderSource&) override {
+        return nullptr;
+    }
+    bool Draw(const RenderImage&, RenderImage&, const Material*, int) override { return false; }
+};
+}  // namespace
+
+GraphicsDevice* GraphicsDevice::Current() { return Engine::services().graphics; }
+GraphicsDevice& GraphicsDevice::Device() {
+    // Never destroyed: effects may let go of images while the process ends.
+    static GraphicsDevice* const standIn = new NullGraphicsDevice;
+    GraphicsDevice* installed = Engine::services().graphics;
+    return installed ? *installed : *standIn;
+}
+void GraphicsDevice::SetCurrent(GraphicsDevice* device) { Engine::services().graphics = device; }
 
 RenderImage* GraphicsDevice::GetTemporary(const RenderImageDesc& desc) {
     RenderImageDesc d = desc;

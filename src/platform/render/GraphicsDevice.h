@@ -25,8 +25,13 @@ public:
     GraphicsDevice(const GraphicsDevice&) = delete;
     GraphicsDevice& operator=(const GraphicsDevice&) = delete;
 
+    // The installed device (Engine::services().graphics); null when none is.
     static GraphicsDevice* Current();
+    // Installs `device` (not owned); null uninstalls it.
     static void SetCurrent(GraphicsDevice* device);
+    // What image effects draw with: the installed device, or one that makes
+    // no image, builds no shader and draws nothing.
+    static GraphicsDevice& Device();
 
     // --- images
     virtual RenderImage* GetTemporary(const RenderImageDesc& desc);

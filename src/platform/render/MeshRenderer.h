@@ -4,8 +4,7 @@
 #include "platform/Component.h"
 #include "platform/Reflection.h"
 
-enum class MeshShape : std::int32_t { Cube = 0, Sphere = 1, Quad = 2, Cylinder = 3, Capsule = 4, Wedge = 5 };
-HB_REFLECT_ENUM(MeshShape, {"Cube", 0}, {"Sphere", 1}, {"Quad", 2}, {"Cylinder", 3}, {"Capsule", 4}, {"Wedge", 5})
+HB_ENUM(MeshShape, (Cube, 0), (Sphere, 1), (Quad, 2), (Cylinder, 3), (Capsule, 4), (Wedge, 5))
 
 class MeshRenderer : public Component {
     HB_COMPONENT(MeshRenderer)

@@ -11,16 +11,12 @@ std::atomic<std::uint64_t> g_nextId{1};
 RenderImage::RenderImage(const RenderImageDesc& desc) : m_desc(desc), m_id(g_nextId++) {}
 
 RenderImage* RenderImage::GetTemporary(int width, int height, bool depth, RenderImageFormat format) {
-    GraphicsDevice* device = GraphicsDevice::Current();
-    if (!device) return nullptr;
     RenderImageDesc desc;
     desc.width = width;
     desc.height = height;
     desc.depth = depth;
     desc.format = format;
-    return device->GetTemporary(desc);
+    return GraphicsDevice::Device().GetTemporary(desc);
 }
 
-void RenderImage::ReleaseTemporary(RenderImage* image) {
-    if (GraphicsDevice* device = GraphicsDevice::Current()) device->ReleaseTemporary(image);
-}
+void RenderImage::ReleaseTemporary(RenderImage* image) { GraphicsDevice::Device().ReleaseTemporary(image); }

@@ -6,8 +6,7 @@ Shader::Shader(GraphicsDevice& device, std::string resourcePath, std::vector<std
     : m_device(&device), m_name(std::move(resourcePath)), m_passes(std::move(passNames)) {}
 
 std::shared_ptr<Shader> Shader::Find(std::string_view resourcePath) {
-    GraphicsDevice* device = GraphicsDevice::Current();
-    return device ? device->FindShader(resourcePath) : nullptr;
+    return GraphicsDevice::Device().FindShader(resourcePath);
 }
 
 int Shader::FindPass(std::string_view passName) const {

@@ -1,4 +1,4 @@
-#include "motion/triggers/TriggerBoxPathToMoveByRole.h"
+#include "play/triggers/TriggerBoxPathToMoveByRole.h"
 
 #include "motion/ThreeBezier.h"
 #include "platform/Log.h"

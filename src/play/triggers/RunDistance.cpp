@@ -1,4 +1,4 @@
-#include "motion/triggers/RunDistance.h"
+#include "play/triggers/RunDistance.h"
 
 #include "platform/GameObject.h"
 #include "play/GameController.h"

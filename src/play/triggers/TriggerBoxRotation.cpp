@@ -1,6 +1,6 @@
-#include "motion/triggers/TriggerBoxRotation.h"
+#include "play/triggers/TriggerBoxRotation.h"
 
-#include "motion/triggers/RunDistance.h"
+#include "play/triggers/RunDistance.h"
 
 HB_REGISTER_COMPONENT(TriggerBoxRotation, BaseTriggerBox, HB_FIELD(TriggerBoxRotation, m_rotateTarget),
                       HB_FIELD(TriggerBoxRotation, m_data), HB_FIELD(TriggerBoxRotation, m_currentDistance))

@@ -1,8 +1,7 @@
-#include "leveldata/GridGroup.h"
+#include "play/GridGroup.h"
 
 #include <stdexcept>
 
-#include "leveldata/BrushsManager.h"
 #include "leveldata/Bson.h"
 #include "leveldata/Grid.h"
 #include "leveldata/LightingMapManager.h"
@@ -15,6 +14,7 @@
 #include "play/BaseMidground.h"
 #include "play/BaseTile.h"
 #include "play/BaseTriggerBox.h"
+#include "play/BrushsManager.h"
 #include "play/LayerMaskUtil.h"
 
 HB_REGISTER_COMPONENT(GridGroup, Component)

@@ -1,10 +1,10 @@
-#include "motion/triggers/TriggerBoxPaw.h"
+#include "play/triggers/TriggerBoxPaw.h"
 
-#include "motion/triggers/TriggerBoxPathToMoveByRole.h"
 #include "platform/anim/Animator.h"
 #include "platform/render/DebugDraw.h"
 #include "play/BaseRole.h"
 #include "play/GameController.h"
+#include "play/triggers/TriggerBoxPathToMoveByRole.h"
 
 HB_REGISTER_COMPONENT(TriggerBoxPaw, BaseTriggerBox, HB_FIELD(TriggerBoxPaw, m_data), HB_FIELD(TriggerBoxPaw, m_paw),
                       HB_FIELD(TriggerBoxPaw, m_animator), HB_FIELD(TriggerBoxPaw, m_pawY),

@@ -1,10 +1,10 @@
-#include "motion/triggers/TriggerBoxPlayAnimation.h"
+#include "play/triggers/TriggerBoxPlayAnimation.h"
 
 #include <algorithm>
 
-#include "motion/triggers/RunDistance.h"
 #include "platform/anim/Animation.h"
 #include "platform/fx/ParticleSystem.h"
+#include "play/triggers/RunDistance.h"
 
 HB_REGISTER_COMPONENT(TriggerBoxPlayAnimation, BaseTriggerBox, HB_FIELD(TriggerBoxPlayAnimation, m_animations),
                       HB_FIELD(TriggerBoxPlayAnimation, m_effects), HB_FIELD(TriggerBoxPlayAnimation, m_data),

@@ -1,6 +1,6 @@
-#include "motion/triggers/TriggerBoxMove.h"
+#include "play/triggers/TriggerBoxMove.h"
 
-#include "motion/triggers/RunDistance.h"
+#include "play/triggers/RunDistance.h"
 
 HB_REGISTER_COMPONENT(TriggerBoxMove, BaseTriggerBox, HB_FIELD(TriggerBoxMove, m_moveObj),
                       HB_FIELD(TriggerBoxMove, m_data), HB_FIELD(TriggerBoxMove, m_currentDistance))
