@@ -107,7 +107,9 @@ json FloatJson(float f) {
 
 json ToJson(const std::map<std::string, PreferenceStore::Value>& values) {
     json out = json::object();
-    for (const auto& [key, value] : values)
+    // Not a structured binding: clang before 16 cannot capture one in a lambda.
+    for (const auto& entry : values) {
+        const std::string& key = entry.first;
         std::visit(
             [&](const auto& v) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>)
@@ -115,7 +117,8 @@ json ToJson(const std::map<std::string, PreferenceStore::Value>& values) {
                 else
                     out[key] = v;
             },
-            value);
+            entry.second);
+    }
     return out;
 }
 
