@@ -8,7 +8,7 @@
 #
 # Extra libFuzzer options go in FUZZ_ARGS, e.g. FUZZ_ARGS="-runs=10000000 -jobs=4 -workers=4".
 # Each target's working corpus is build/fuzz/corpus/TARGET (seeded from
-# content/ and fuzz/seeds/); crashes, hangs and leaks land in
+# the build's content/ and fuzz/seeds/); crashes, hangs and leaks land in
 # build/fuzz/findings/TARGET. Keep a finding as a regression input by copying
 # it to fuzz/regressions/TARGET/ once it is fixed: every test run replays it.
 set -euo pipefail
