@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <type_traits>
@@ -76,7 +77,7 @@ std::string KindOf(const json& value) {
 }
 
 // The stored value of `value`, or why it cannot be one.
-std::variant<PreferenceStore::Value, std::string> ValueOf(const json& value) {
+std::variant<PreferenceStore::Value, std::string> ValueOf(const json& value, bool integerLiteral) {
     const std::string beyondInt = "is " + value.dump() + ", outside the 32-bit integer range";
     if (value.is_number_integer()) {
         bool inRange = value.is_number_unsigned()
@@ -86,16 +87,57 @@ std::variant<PreferenceStore::Value, std::string> ValueOf(const json& value) {
         return PreferenceStore::Value(value.get<int>());
     }
     if (value.is_number_float()) {
+        // Integers too long for 64 bits arrive here as floating point; a
+        // float is known by its written fraction or exponent, since a large
+        // float such as 44447444992.0 is integral too.
+        if (integerLiteral) return beyondInt;
         const double d = value.get<double>();
-        // Integers too long for 64 bits arrive here as floating point.
-        if (std::fabs(d) > INT_MAX && d == std::floor(d)) return beyondInt;
-        // Anything beyond float range is integral, so caught above.
+        if (std::fabs(d) > std::numeric_limits<float>::max()) return "is " + value.dump() + ", outside the float range";
         return PreferenceStore::Value(static_cast<float>(d));
     }
     if (value.is_boolean()) return PreferenceStore::Value(value.get<bool>());
     if (value.is_string()) return PreferenceStore::Value(value.get<std::string>());
     return "is " + KindOf(value) + ", not a number, bool or string";
 }
+
+// Builds the document as json::parse does, and notes the top-level keys whose
+// value is written as an integer too long for 64 bits (no fraction, no
+// exponent), which the parser can only give as a floating-point number.
+class PreferencesSax : public nlohmann::detail::json_sax_dom_parser<json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<json>;
+
+public:
+    explicit PreferencesSax(json& document) : Base(document, true) {}
+    bool start_object(std::size_t n) {
+        ++m_depth;
+        return Base::start_object(n);
+    }
+    bool end_object() {
+        --m_depth;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t n) {
+        ++m_depth;
+        return Base::start_array(n);
+    }
+    bool end_array() {
+        --m_depth;
+        return Base::end_array();
+    }
+    bool key(json::string_t& k) {
+        if (m_depth == 1) m_key = k;
+        return Base::key(k);
+    }
+    bool number_float(json::number_float_t value, const json::string_t& text) {
+        if (m_depth == 1 && text.find_first_of(".eE") == std::string::npos) integerLiterals.insert(m_key);
+        return Base::number_float(value, text);
+    }
+    std::set<std::string> integerLiterals;
+
+private:
+    int m_depth = 0;
+    std::string m_key;
+};
 
 // A float as the shortest decimal that reads back as the same float, so 0.1f
 // is stored as 0.1 rather than 0.10000000149011612.
@@ -331,8 +373,11 @@ void PreferenceStore::Load() {
         return;
     }
     json document;
+    std::set<std::string> integerLiterals;
     try {
-        document = json::parse(*text);
+        PreferencesSax sax(document);
+        json::sax_parse(*text, &sax);
+        integerLiterals = std::move(sax.integerLiterals);
     } catch (const json::exception& e) {
         // A number too large for a double comes as out_of_range, not parse_error.
         // what() starts with a bracketed exception id that tells a player nothing.
@@ -347,7 +392,7 @@ void PreferenceStore::Load() {
     }
     std::vector<std::string> faults;
     for (auto& [key, value] : document.items()) {
-        auto stored = ValueOf(value);
+        auto stored = ValueOf(value, integerLiterals.count(key) > 0);
         if (auto* v = std::get_if<Value>(&stored))
             m_values[key] = std::move(*v);
         else

@@ -161,7 +161,7 @@ TEST(PreferenceStore, BrokenFilesAreReportedOnceAndKeptAside) {
         {"one bad among good", R"({"CurrentLevelNum": 7, "IsFirst": [1], "CurrentLevelID": 10003})",
          "\"IsFirst\" is an array, not a number, bool or string",
          nlohmann::json{{"CurrentLevelNum", 7}, {"CurrentLevelID", 10003}}},
-        {"float beyond 32 bits", R"({"CurrentLevelNum": 1e300})", "is 1e+300, outside the 32-bit integer range", none},
+        {"float beyond float range", R"({"CurrentLevelNum": 1e300})", "is 1e+300, outside the float range", none},
         {"one good among bad", R"({"CurrentLevelNum": 4, "IsFirst": null, "CurrentLevelID": [1.5]})",
          "\"IsFirst\" is null, not a number, bool or string", nlohmann::json{{"CurrentLevelNum", 4}}},
     };
@@ -478,6 +478,31 @@ TEST(PreferenceStore, TypedValuesKeepTheirTypeInTheFile) {
     EXPECT_FALSE(reopened.HasKey("Bad"));
     ASSERT_EQ(Warnings(log), 1u);
     EXPECT_NE(LastWarning(log).find("\"Bad\" was not changed"), std::string::npos) << LastWarning(log);
+}
+
+// A float too large for an int is still a float after a save and a load: the
+// file says 44447444992.0, which is no overlong integer.
+TEST(PreferenceStore, LargeFloatsSurviveASaveAndALoad) {
+    TempFolder dir;
+    const auto file = dir / "prefs.json";
+    TempFolder::WriteText(file, R"({"Big": 44447444445.44445, "Far": -3e38})");
+    CaptureLog log;
+    {
+        PreferenceStore store(file);
+        EXPECT_EQ(store.GetFloat("Big"), 44447444445.44445f);
+        store.SetFloat("Huge", 3.0e38f);
+    }
+    PreferenceStore again(file);
+    EXPECT_EQ(Warnings(log), 0u) << LastWarning(log);
+    EXPECT_EQ(again.GetFloat("Big"), 44447444445.44445f);
+    EXPECT_EQ(again.GetFloat("Far"), -3e38f);
+    EXPECT_EQ(again.GetFloat("Huge"), 3.0e38f);
+    // Beyond float range it is an error, not an infinity.
+    TempFolder::WriteText(file, R"({"Big": 1e39})");
+    PreferenceStore beyond(file);
+    EXPECT_FALSE(beyond.HasKey("Big"));
+    EXPECT_NE(LastWarning(log).find("\"Big\" is 1e+39, outside the float range"), std::string::npos)
+        << LastWarning(log);
 }
 
 // A hand-edited value of the wrong type costs the default and one warning,
