@@ -10,8 +10,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev libcli11-dev libutfcpp-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev
-  fonts-dejavu-core libgl1-mesa-dri xvfb xauth
+  fonts-dejavu-core libgl1-mesa-dri xvfb xauth xdotool
   help2man desktop-file-utils appstream man-db file dpkg-dev
+  libimgui-dev
 )
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang-14 libclang-rt-14-dev)

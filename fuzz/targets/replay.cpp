@@ -1,5 +1,5 @@
 // Replay files: every input is a replay or an error naming the file.
-#include "platform/headless/Replay.h"
+#include "platform/Replay.h"
 
 #include "FuzzSupport.h"
 

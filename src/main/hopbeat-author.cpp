@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "main/author/LevelDataCommands.h"
+#include "main/author/LevelToolCommands.h"
 #include "main/author/TableCommands.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     AddTableCommands(app);
     AddLevelDataCommands(app);
+    AddLevelToolCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

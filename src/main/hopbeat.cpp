@@ -1,5 +1,5 @@
 // The game. With a display it opens a window; `--headless` runs the same game
-// on a fixed step with no window and no sound, printing the log.
+// on a virtual clock with no window and no sound, printing the log.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -16,14 +16,20 @@
 #include "platform/HostBridge.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Replay.h"
 #include "platform/Resources.h"
+#include "platform/RunRecording.h"
 #include "platform/SceneManager.h"
+#include "platform/StateHash.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessRunner.h"
-#include "platform/headless/Replay.h"
 #if defined(HOPBEAT_HAS_WINDOW) && __has_include("platform/sdl/SdlRunner.h")
 #include "platform/sdl/SdlRunner.h"
 #define HB_WINDOW 1
+#endif
+#if defined(HOPBEAT_HAS_EDITOR) && __has_include("editor/ui/EditorWindow.h")
+#include "editor/ui/EditorWindow.h"
+#define HB_EDITOR 1
 #endif
 
 namespace fs = std::filesystem;
@@ -81,26 +87,42 @@ bool ParsePref(const std::string& kv, std::string& key, int& value) {
 
 int main(int argc, char** argv) {
     CLI::App app{"hopbeat: tap to jump, run to the beat."};
-    bool headless = false, traceFrames = false;
+    bool headless = false, traceFrames = false, stateHash = false;
     long long frames = -1;
-    double dt = 1.0 / 60.0;
-    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir;
+    double dt = 1.0 / 60.0, dtJitter = 0;
+    std::uint64_t seed = 1;
+    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir, recordFile, editScene, editScript;
     std::vector<std::string> prefs;
     app.add_flag("--headless", headless, "Run without a window or sound device, on a fixed step, printing the log");
-    app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::Range(0LL, Replay::kMaxFrame));
-    app.add_option("--dt", dt, "Fixed time step in seconds (headless and screenshots)")->check(CLI::Range(1e-4, 1.0));
+    app.add_option("--frames", frames, "Stop after this many steps of 1/60 s")
+        ->check(CLI::Range(0LL, Replay::kMaxFrame));
+    app.add_option("--dt", dt,
+                   "Render frame period in seconds (headless and screenshots); the game steps at 1/60 s whatever it is")
+        ->check(CLI::Range(1e-4, 1.0));
+    app.add_option("--dt-jitter", dtJitter, "Let each headless frame period stray by up to S seconds either way")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--seed", seed, "Seed of the --dt-jitter frame periods");
+    app.add_option("--record", recordFile, "Write this session's presses as a replay to FILE when the game quits");
     app.add_option("--content", contentDir, "Content folder (default: the shipped content)");
-    app.add_option("--prefs", prefsFile, "Preference file (default: the per-user file)");
+    app.add_option("--prefs", prefsFile,
+                   "Preference file (default: the per-user file; a replay runs on its own preferences in memory)");
     app.add_option("--pref", prefs, "KEY=VALUE stored in the preferences before start-up (repeatable)");
     app.add_option("--replay", replayFile, "Play a replay headless and exit at its end frame");
     app.add_option("--screenshot", screenshot,
-                   "Render --frames frames in a window and write a PNG (with --replay: that frame of the replay)");
+                   "Render --frames steps in a window and write a PNG (with --replay: that step of the replay)");
     app.add_option("--plugins", pluginDir, "Folder of host-bridge plug-ins to load");
-    app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with frame number and game time");
+    app.add_option("--edit", editScene, "Open a level in the level editor (\"Scenes/Level2\" or a file)");
+    app.add_option("--edit-script", editScript, "With --edit: editor command lines to run first");
+    app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with step number and game time");
+    app.add_flag("--state-hash", stateHash, "At the end, print a hash of where every object stands");
     CLI11_PARSE(app, argc, argv);
     // CLI11's range check lets NaN through (every comparison with it is false).
     if (!(dt >= 1e-4 && dt <= 1.0)) {
         std::fprintf(stderr, "hopbeat: --dt must be a time step from 0.0001 to 1 second\n");
+        return 2;
+    }
+    if (!(dtJitter >= 0 && dtJitter <= 1.0)) {
+        std::fprintf(stderr, "hopbeat: --dt-jitter must be from 0 to 1 second\n");
         return 2;
     }
     if (headless && !screenshot.empty()) {
@@ -133,7 +155,8 @@ int main(int argc, char** argv) {
         prefix = [&worldForTrace] {
             char buf[64];
             double t = worldForTrace ? worldForTrace->time().time : 0.0;
-            std::snprintf(buf, sizeof buf, "[%lld %.3f] ", HeadlessRunner::CurrentFrame(), t);
+            long long step = worldForTrace ? worldForTrace->stepNumber() : 0;
+            std::snprintf(buf, sizeof buf, "[%lld %.3f] ", step, t);
             return std::string(buf);
         };
     StreamLog log(headless ? stdout : stderr, prefix);
@@ -154,7 +177,15 @@ int main(int argc, char** argv) {
     }
     Resources::SetContentRoot(content);
 
-    PreferenceStore store(prefsFile.empty() ? PreferenceStore::DefaultPath() : fs::path(prefsFile));
+    // A replay is self-contained: it starts from its own preferences, in
+    // memory, and never reads or writes the player's file (unless one is
+    // named on purpose).
+    std::optional<PreferenceStore> fileStore, memoryStore;
+    if (replay && prefsFile.empty())
+        memoryStore.emplace();
+    else
+        fileStore.emplace(prefsFile.empty() ? PreferenceStore::DefaultPath() : fs::path(prefsFile));
+    PreferenceStore& store = fileStore ? *fileStore : *memoryStore;
     // The engine's services for this run. The world installs itself when it
     // is made below; the window backend installs its devices while it runs.
     EngineServices services;
@@ -172,7 +203,7 @@ int main(int argc, char** argv) {
         return true;
     };
     if (replay)
-        for (auto& [k, v] : replay->prefs) store.SetInt(k, v);
+        for (auto& [k, v] : replay->prefs) store.SetValue(k, v);
     for (const std::string& kv : prefs)
         if (!setPref(kv)) return 2;
 
@@ -181,8 +212,32 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    if (!editScene.empty()) {
+#ifdef HB_EDITOR
+        EditorRunOptions e;
+        e.scene = editScene;
+        e.script = editScript;
+        e.screenshotPath = screenshot;
+        e.frames = static_cast<int>(frames);
+        e.stop = &g_stop;
+        return RunEditorWindow(e);
+#else
+        std::fprintf(stderr, "hopbeat: this build has no level editor (it needs the window)\n");
+        return 2;
+#endif
+    }
+
     World world;
     worldForTrace = &world;
+    // Every real-time window run keeps the last attempt at each level, beside
+    // the player's preferences; --record keeps the whole session.
+    const bool realTimeWindow = !headless && screenshot.empty();
+    std::optional<RunRecording> recording;
+    if (realTimeWindow || !recordFile.empty()) {
+        recording.emplace(world, store.Values());
+        if (realTimeWindow) recording->SetAttemptFolder(PreferenceStore::DefaultPath().parent_path() / "replays");
+        RunRecording::SetCurrent(&*recording);
+    }
     if (!world.scenes().LoadSceneNow("Start")) {
         std::fprintf(stderr, "hopbeat: the start scene could not be loaded (see the log above)\n");
         return 1;
@@ -195,6 +250,8 @@ int main(int argc, char** argv) {
         if (headless) {
             HeadlessOptions o;
             o.dt = dt;
+            o.dtJitter = dtJitter;
+            o.seed = seed;
             o.frames = frames;
             o.replay = replay ? &*replay : nullptr;
             o.stop = &g_stop;
@@ -210,16 +267,19 @@ int main(int argc, char** argv) {
             o.stop = &g_stop;  // our signal handlers stand in for SDL's
             o.screenshotPath = screenshot;
             if (!screenshot.empty()) {
-                // A screenshot run is a fixed-step run: the same frame every time.
+                // A screenshot run is on a virtual clock: the same picture of
+                // step --frames every time, whatever the frame period.
                 o.fixedDt = dt;
+                o.frames = -1;
+                o.steps = frames > 0 ? frames : 1;
                 world.scenes().SetWaitForBackgroundLoads(true);
                 if (replay) {
                     HeadlessOptions h;
+                    h.dt = dt;
                     h.replay = &*replay;
-                    h.frames = frames > 1 ? frames - 1 : 0;
+                    h.frames = o.steps - 1;
                     h.stop = &g_stop;
                     HeadlessRunner::Run(world, h);
-                    o.frames = 1;
                 }
             }
             code = RunWindowed(world, o);
@@ -231,6 +291,19 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         Log::Error(std::string("hopbeat: stopped by an internal error: ") + e.what());
         code = 70;  // the window's own codes 2 to 5 mean other things
+    }
+    if (stateHash) std::printf("state hash: %s\n", StateHashText(HashWorldState(world)).c_str());
+    if (recording) {
+        recording->Finish();
+        if (!recordFile.empty()) {
+            std::string error;
+            if (recording->Session().Save(recordFile, &error))
+                std::fprintf(stderr, "hopbeat: the session was recorded to %s\n", recordFile.c_str());
+            else
+                std::fprintf(stderr, "hopbeat: the session could not be recorded to %s: %s\n", recordFile.c_str(),
+                             error.c_str());
+        }
+        RunRecording::SetCurrent(nullptr);
     }
     if (!store.Save()) std::fprintf(stderr, "hopbeat: progress could not be saved to %s\n", store.File().c_str());
     return code;

@@ -52,6 +52,7 @@ GameObject* GameObject::root() {
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == m_parent) return;
     if (newParent && newParent->IsChildOf(this)) return;  // would make a cycle
+    KeepPose();
     bool was = activeInHierarchy();
     Vec3 wp = position();
     Quat wr = rotation();
@@ -131,15 +132,58 @@ void GameObject::MarkTransformChanged() {
     for (GameObject* c : m_children) c->MarkTransformChanged();
 }
 
+void GameObject::KeepPose() {
+    // A tree being built has no pose to come from.
+    if (m_world->awakeDeferred()) return;
+    if (!m_world->inStep()) {
+        // Moved between steps (set-up, a test): drawn where it is, unblended.
+        if (m_poseStep == -1) return;
+        m_poseStep = -1;
+        for (GameObject* c : m_children) c->KeepPose();
+        return;
+    }
+    long long step = m_world->time().frameCount;
+    if (m_poseStep == step) return;  // kept already, with its subtree
+    m_poseStep = step;
+    m_prevPosition = position();
+    m_prevRotation = rotation();
+    m_prevScale = lossyScale();
+    for (GameObject* c : m_children) c->KeepPose();
+}
+
+bool GameObject::MovedInLastStep() const {
+    // Poses kept during step N carry N - 1; frameCount is N after it.
+    return m_poseStep >= 0 && m_poseStep == m_world->time().frameCount - 1;
+}
+
+Mat4 GameObject::InterpolatedMatrix(float alpha) const {
+    if (!MovedInLastStep() || !(alpha < 1)) return localToWorldMatrix();
+    return Mat4::TRS(InterpolatedPosition(alpha), InterpolatedRotation(alpha),
+                     Vec3::LerpUnclamped(m_prevScale, lossyScale(), std::clamp(alpha, 0.0f, 1.0f)));
+}
+
+Vec3 GameObject::InterpolatedPosition(float alpha) const {
+    if (!MovedInLastStep() || !(alpha < 1)) return position();
+    return Vec3::Lerp(m_prevPosition, position(), alpha);
+}
+
+Quat GameObject::InterpolatedRotation(float alpha) const {
+    if (!MovedInLastStep() || !(alpha < 1)) return rotation();
+    return Quat::Slerp(m_prevRotation, rotation(), std::clamp(alpha, 0.0f, 1.0f));
+}
+
 void GameObject::SetLocalPosition(Vec3 p) {
+    KeepPose();
     m_localPosition = p;
     MarkTransformChanged();
 }
 void GameObject::SetLocalRotation(Quat q) {
+    KeepPose();
     m_localRotation = q.Normalized();
     MarkTransformChanged();
 }
 void GameObject::SetLocalScale(Vec3 s) {
+    KeepPose();
     m_localScale = s;
     MarkTransformChanged();
 }
@@ -171,11 +215,13 @@ Vec3 GameObject::lossyScale() const {
 }
 
 void GameObject::SetPosition(Vec3 p) {
+    KeepPose();
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
     MarkTransformChanged();
 }
 
 void GameObject::SetRotation(Quat q) {
+    KeepPose();
     m_localRotation = m_parent ? (m_parent->rotation().Inverse() * q).Normalized() : q.Normalized();
     MarkTransformChanged();
 }

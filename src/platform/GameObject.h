@@ -85,6 +85,12 @@ public:
     void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
     // Increases whenever this object's world pose may have changed.
     unsigned transformVersion() const { return m_transformVersion; }
+    // The world matrix to draw at `alpha` of the way from the pose before the
+    // last step to the pose after it (interpolation between fixed steps).
+    Mat4 InterpolatedMatrix(float alpha) const;
+    // The same blend of the world position and rotation.
+    Vec3 InterpolatedPosition(float alpha) const;
+    Quat InterpolatedRotation(float alpha) const;
 
     // --- components
     template <class T, class... Args>
@@ -143,6 +149,10 @@ private:
         for (GameObject* ch : m_children) ch->CollectInChildren<T>(out, includeInactive);
     }
     void MarkTransformChanged();
+    // Keeps the world pose of this subtree as it stood before the step, once
+    // per step, ahead of the first change in it.
+    void KeepPose();
+    bool MovedInLastStep() const;
     void PropagateActive(bool wasActive);
 
     World* m_world;
@@ -160,4 +170,9 @@ private:
     mutable Mat4 m_worldMatrix;
     mutable bool m_worldDirty = true;
     unsigned m_transformVersion = 0;
+    // The pose before the step numbered m_poseStep + 1 (frameCount then).
+    long long m_poseStep = -1;
+    Vec3 m_prevPosition;
+    Quat m_prevRotation;
+    Vec3 m_prevScale;
 };

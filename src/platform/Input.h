@@ -1,44 +1,102 @@
-// Per-frame input state filled by the backend before each frame. The UI phase
-// of the frame may consume a press that hit a button, so it is not also a tap.
+// Input for the simulation steps. Every press (mouse, touch, keys, gamepad)
+// goes through one queue: the backend queues events stamped with their event
+// time or with the step they belong to, and each step takes the events that
+// happened in it. The UI phase of a step may consume a press that hit a
+// button, so it is not also a tap.
+//
+// A second press of the pointer (or of one key) that falls into a step already
+// holding one waits for the next step, so quick drumming never loses a tap.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Math.h"
 
 enum class Key { Space, Up, Escape, Enter, F1, F11, F12, Q, R, Other };
 
+struct InputEvent {
+    enum class Kind : std::uint8_t { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp };
+    Kind kind = Kind::PointerDown;
+    // Keys by name: "Space", "Escape", "P", "Return", "pad:start".
+    std::string key;
+    // Pointer events: a position in window pixels (top-left origin), or a
+    // point on the UI's reference canvas (replays), or neither (a tap).
+    std::optional<Vec2> window;
+    std::optional<Vec2> canvas;
+    // The step it belongs to (World::stepNumber numbering); 0 for the next
+    // step that runs. A timed event gets its step when the frame runs.
+    long long step = 0;
+    std::optional<double> time;
+};
+
 class Input {
 public:
-    // --- backend side (before World::Step)
-    void BeginFrame();
+    // --- backend side
+    // Events queued from here on carry this event time (seconds on the clock
+    // the runner gives World::Frame); cleared, they belong to the next step.
+    void SetEventTime(std::optional<double> time) { m_eventTime = time; }
+    void Queue(InputEvent e);
     // A press of the primary pointer (left button, first touch, Space/Up) at a
-    // position in window pixels (top-left origin), or with no position.
+    // position in window pixels, or with no position.
     void PressPointer(Vec2 windowPos);
     void PressPointerNoPosition();
     void ReleasePointer(Vec2 windowPos);
     void MovePointer(Vec2 windowPos);
-    void PressKey(Key k);
+    void PressKey(std::string_view name);
+    void ReleaseKey(std::string_view name);
+    void PressKey(Key k) { PressKey(KeyName(k)); }
     void SetWindowSize(Vec2 size) { m_windowSize = size; }
+    static std::string_view KeyName(Key k);
+
+    // --- the world's side, at the start of each step
+    // Gives each timed event its step through `stepOf(time)`.
+    template <class F>
+    void StampTimes(F&& stepOf) {
+        for (InputEvent& e : m_queue)
+            if (e.time) {
+                e.step = stepOf(*e.time);
+                e.time.reset();
+            }
+    }
+    // Clears the last step's presses and moves this step's events into `due`
+    // (in order, up to a second press that must wait).
+    void TakeDue(long long step, std::vector<InputEvent>& due);
+    // Applies one event taken by TakeDue (positions already in window pixels).
+    void Apply(const InputEvent& e);
+    void ClearQueue() { m_queue.clear(); }
 
     // --- UI side
     void ConsumePointerDown() { m_consumed = true; }
 
     // --- game side
-    // The primary pointer went down this frame and no UI element took it.
+    // The primary pointer went down this step and no UI element took it.
     bool GetPointerDown() const { return m_down && !m_consumed; }
-    // Went down this frame, whether or not the UI took it.
+    // Went down this step, whether or not the UI took it.
     bool PointerDownRaw() const { return m_down; }
     bool PointerUpThisFrame() const { return m_up; }
     bool PointerHeld() const { return m_held; }
     bool HasPointerPosition() const { return m_hasPos; }
     Vec2 pointerPosition() const { return m_pos; }
     Vec2 windowSize() const { return m_windowSize; }
-    bool GetKeyDown(Key k) const { return m_keysDown.count(k) > 0; }
+    // The named key went down (up) in this step; KeyHeld: it is down now.
+    bool KeyDown(std::string_view name) const;
+    bool KeyUp(std::string_view name) const;
+    bool KeyHeld(std::string_view name) const;
+    bool GetKeyDown(Key k) const { return KeyDown(KeyName(k)); }
 
 private:
+    void QueuePointer(InputEvent::Kind kind, std::optional<Vec2> pos);
+    static bool Has(const std::vector<std::string>& keys, std::string_view name);
+
     bool m_down = false, m_up = false, m_held = false, m_consumed = false, m_hasPos = false;
     Vec2 m_pos;
     Vec2 m_windowSize{1280, 720};
-    std::set<Key> m_keysDown;
+    std::vector<std::string> m_keysDown, m_keysUp, m_keysHeld;
+    std::vector<InputEvent> m_queue;
+    std::optional<double> m_eventTime;
 };

@@ -428,3 +428,19 @@ void PreferenceStore::KeepAside(const std::string& fault) {
     }
     Log::Warning(head + "; kept it aside as " + Quoted(aside.string()) + "; " + start);
 }
+
+void PreferenceStore::SetValue(const std::string& key, const Value& value) {
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, int>)
+                SetInt(key, v);
+            else if constexpr (std::is_same_v<T, float>)
+                SetFloat(key, v);
+            else if constexpr (std::is_same_v<T, bool>)
+                SetBool(key, v);
+            else
+                SetString(key, v);
+        },
+        value);
+}

@@ -77,6 +77,10 @@ public:
     const std::filesystem::path& File() const { return m_file; }
 
     using Value = std::variant<int, float, bool, std::string>;
+    // Sets a value of any of the types, as its own setter does.
+    void SetValue(const std::string& key, const Value& value);
+    // Every key with its value.
+    const std::map<std::string, Value>& Values() const { return m_values; }
 
 private:
     void Set(const std::string& key, Value value);

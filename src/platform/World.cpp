@@ -6,6 +6,7 @@
 #include "platform/EngineServices.h"
 #include "platform/SceneManager.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UIEventSystem.h"
 
 namespace {
@@ -238,16 +239,54 @@ void World::PhaseRoutines() {
     due.swap(m_dueRoutines);
 }
 
+int World::Frame(double now, const MusicReading* music, long long stepLimit) {
+    int due = m_clock.Advance(now, m_time.time, m_time.timeScale, music);
+    const long long first = m_time.frameCount + 1;
+    m_input.StampTimes([&](double t) { return first - 1 + m_clock.StepOf(t); });
+    int run = 0;
+    for (; run < due; ++run) {
+        if (m_quitRequested || (stepLimit >= 0 && m_time.frameCount >= stepLimit)) break;
+        Step(StepClock::kStep);
+    }
+    m_renderAlpha = static_cast<float>(m_clock.alpha());
+    Render();
+    return run;
+}
+
+void World::Render() {
+    if (onRender) onRender(*this);
+    if (onPhase) onPhase("render");
+}
+
+Vec2 World::CanvasToWindow(Vec2 canvasPos) const {
+    Vec2 win = m_input.windowSize();
+    if (Canvas* c = FindObjectOfType<Canvas>()) return c->CanvasToWindow(canvasPos, win);
+    return Canvas().CanvasToWindow(canvasPos, win);
+}
+
+Vec2 World::WindowToCanvas(Vec2 windowPos) const {
+    Vec2 win = m_input.windowSize();
+    if (Canvas* c = FindObjectOfType<Canvas>()) return c->WindowToCanvas(windowPos, win);
+    return Canvas().WindowToCanvas(windowPos, win);
+}
+
 void World::Step(double unscaledDt) {
     auto phase = [&](const char* name) {
         if (onPhase) onPhase(name);
     };
+    m_inStep = true;
     m_time.unscaledDeltaTime = static_cast<float>(unscaledDt);
     m_time.deltaTime = static_cast<float>(unscaledDt * m_time.timeScale);
     m_time.time += unscaledDt * m_time.timeScale;
     m_time.unscaledTime += unscaledDt;
     phase("time");
 
+    m_input.TakeDue(m_time.frameCount + 1, m_stepEvents);
+    for (InputEvent& e : m_stepEvents) {
+        if (!e.window && e.canvas) e.window = CanvasToWindow(*e.canvas);
+        m_input.Apply(e);
+    }
+    if (onInput && !m_stepEvents.empty()) onInput(*this, m_stepEvents);
     m_ui->ProcessInput();
     phase("input");
 
@@ -274,16 +313,13 @@ void World::Step(double unscaledDt) {
     snapshot.swap(m_stepSnapshot);
     phase("lateupdate");
 
-    if (onRender) onRender(*this);
-    phase("render");
-
     FlushDestroyed();
     m_scenes->ActivatePending();
     FlushDestroyed();
     phase("end");
 
     ++m_time.frameCount;
-    m_input.BeginFrame();
+    m_inStep = false;
 }
 
 void World::DetachComponent(Component* c) {

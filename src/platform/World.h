@@ -12,6 +12,7 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Routine.h"
+#include "platform/StepClock.h"
 
 class Physics;
 class SceneManager;
@@ -68,19 +69,41 @@ public:
     }
 
     // --- frame
-    // One frame, in this order:
+    // One drawn frame at time `now` (seconds on the runner's clock): the
+    // fixed steps the clock says are due (see StepClock; `music` steers it
+    // while a clip plays), each taking the input events that happened in it,
+    // then the render phase at the blend between the last two steps. With
+    // `stepLimit` >= 0 no step beyond that number runs. Returns the steps run.
+    int Frame(double now, const MusicReading* music = nullptr, long long stepLimit = -1);
+
+    // One simulation step, in this order:
     //  1. time        advance by `unscaledDt` (scaled by timeScale)
-    //  2. input       the backend has filled input(); the UI takes presses that
-    //                 hit a button (so they are not also a gameplay tap)
+    //  2. input       this step's input events are applied; the UI takes
+    //                 presses that hit a button (so they are not also a tap)
     //  3. start       Start() of components that have not started yet
     //  4. physics     trigger begin/end reports
     //  5. update      Update() of active components, creation order
     //  6. routines    waiting routines whose wait is over resume
     //  7. late update LateUpdate()
-    //  8. render      the presentation hook, if any
-    //  9. end         destruction of marked objects, then activation of a scene
+    //  8. end         destruction of marked objects, then activation of a scene
     //                 whose background load has finished
-    void Step(double unscaledDt);
+    // Game code only ever sees steps of StepClock::kStep; tests may step by
+    // other amounts.
+    void Step(double unscaledDt = StepClock::kStep);
+    // The render phase on its own (Frame calls it after its steps).
+    void Render();
+
+    // The number of the step running now (1 for the first), or of the last
+    // one between steps.
+    long long stepNumber() const { return m_time.frameCount + (m_inStep ? 1 : 0); }
+    bool inStep() const { return m_inStep; }
+    StepClock& clock() { return m_clock; }
+    // Where the frame being drawn stands between the last two steps (0..1).
+    float renderAlpha() const { return m_renderAlpha; }
+    // Canvas points to window pixels and back, on the first canvas (a
+    // default one when the scene has none).
+    Vec2 CanvasToWindow(Vec2 canvasPos) const;
+    Vec2 WindowToCanvas(Vec2 windowPos) const;
 
     FrameTime& time() { return m_time; }
     const FrameTime& time() const { return m_time; }
@@ -101,6 +124,9 @@ public:
     std::function<void(World&)> onRender;
     // Called after each phase; tests use it to check the frame order.
     std::function<void(const char* phase)> onPhase;
+    // Called in each step's input phase with the events applied in it
+    // (recording).
+    std::function<void(World&, const std::vector<InputEvent>&)> onInput;
 
     // --- internal, for components and routines
     void RegisterComponent(Component& c);
@@ -130,6 +156,10 @@ private:
 
     FrameTime m_time;
     Input m_input;
+    StepClock m_clock;
+    std::vector<InputEvent> m_stepEvents;  // reused by each step
+    float m_renderAlpha = 1;
+    bool m_inStep = false;
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<GameObject*> m_objectList;
     std::vector<Component*> m_componentList;

@@ -7,6 +7,8 @@
 #include "app/EventSystemManager.h"
 #include "app/StateManager.h"
 #include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/RunRecording.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
 #include "platform/render/DebugDraw.h"
@@ -69,6 +71,9 @@ void GameController::OnInit() {
     m_state = State::Idle;
     m_failType = FailType::Fall;
     if (!m_sceneReady) return;
+    // From here to the next set-up is one attempt at this level.
+    if (RunRecording* rec = RunRecording::Current())
+        rec->LevelReady(gameObject().world().scenes().activeSceneName(), PreferenceStore::Current().Values());
     m_playerController->OnInit(*m_mapController);
     m_musicController->OnInit();
     m_mapController->OnInit();

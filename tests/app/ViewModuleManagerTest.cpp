@@ -240,11 +240,9 @@ TEST(EventTriggerListenerTest, UIPointerEventsReachTheCallbacksWithTheirObject) 
     relay.onClick = [&](GameObject& go) { seen.push_back("click " + go.name()); };
     // onUp is left unset: the release is ignored.
     const Vec2 centre = world.input().windowSize() * 0.5f;
-    world.input().BeginFrame();
     world.input().PressPointer(centre);
     world.Step(0.1);
     EXPECT_FALSE(world.input().GetPointerDown());  // the press is the UI's, not a tap
-    world.input().BeginFrame();
     world.input().ReleasePointer(centre);
     world.Step(0.1);
     EXPECT_EQ(seen, (std::vector<std::string>{"down Target", "click Target"}));

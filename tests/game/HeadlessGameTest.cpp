@@ -24,6 +24,8 @@ TEST(HeadlessGame, TraceFramesPrefixesLinesButTheLogItselfHasNone) {
 TEST(HeadlessGame, BadCommandLinesAndInputsStopCleanlyWithAReason) {
     std::string badReplay = TempPath("bad-replay.json");
     std::ofstream(badReplay) << R"({"endFrame": 10, "presses": [{"frame": 0}]})";
+    std::string badKey = TempPath("bad-key.json");
+    std::ofstream(badKey) << R"({"endFrame": 10, "presses": [{"frame": 3, "key": 7}]})";
     struct Case {
         std::string args, expect;
     } cases[] = {
@@ -31,6 +33,7 @@ TEST(HeadlessGame, BadCommandLinesAndInputsStopCleanlyWithAReason) {
         {"--headless --pref CurrentLevelNum=two", "--pref expects KEY=INTEGER"},
         {"--replay /nonexistent/replay.json", "cannot be read"},
         {"--replay " + badReplay, "/presses/0: a press needs a \"frame\""},
+        {"--replay " + badKey, "/presses/0/key: expected a key name"},
         {"--replay " + TempPath(""), "is a folder"},
         {"--headless --dt nan", "--dt must be"},
         {"--headless --dt inf", "--dt"},

@@ -25,9 +25,10 @@ inline std::string TempPath(const std::string& name) {
     return (folder.Path() / name).string();
 }
 
-inline GameRun RunGame(const std::string& args) {
+// A whole shell command (environment settings first, then the program).
+inline GameRun RunGameCommand(const std::string& command) {
     std::string errFile = TempPath("stderr.txt");
-    std::string cmd = std::string(HOPBEAT_BUILD_DIR) + "/hopbeat " + args + " 2>" + errFile;
+    std::string cmd = command + " 2>" + errFile;
     GameRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -43,6 +44,10 @@ inline GameRun RunGame(const std::string& args) {
     es << e.rdbuf();
     r.err = es.str();
     return r;
+}
+
+inline GameRun RunGame(const std::string& args) {
+    return RunGameCommand(std::string(HOPBEAT_BUILD_DIR) + "/hopbeat " + args);
 }
 
 inline bool HasLine(const GameRun& r, const std::string& line) {

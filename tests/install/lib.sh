@@ -2,14 +2,15 @@
 # installed game and tell whether it won.
 
 # run_replay GAME REPLAY HOME_DIR LOG [RUNNER...]
-# Plays from HOME_DIR as the working folder and the player's home, so the
-# progress file lands in that home's XDG data folder.
+# Plays from HOME_DIR as the working folder and the player's home. A replay
+# keeps its preferences in memory unless a file is named, so the progress file
+# in that home's XDG data folder is named on purpose.
 run_replay() {
   local game=$1 replay=$2 home=$3 log=$4
   shift 4
   mkdir -p "$home"
   (cd "$home" && env -u XDG_DATA_HOME HOME="$home" SDL_AUDIODRIVER=dummy \
-    "$@" "$game" --headless --replay "$replay" >"$log" 2>&1)
+    "$@" "$game" --headless --replay "$replay" --prefs "$home/.local/share/hopbeat/prefs.json" >"$log" 2>&1)
 }
 
 # check_won HOME_DIR LOG: the run went on to the next level and saved it.

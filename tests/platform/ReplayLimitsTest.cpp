@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless/Replay.h"
+#include "platform/Replay.h"
 
 // Every fault names the file; numbers a run cannot reach are refused rather
 // than overflowing later arithmetic.
@@ -16,6 +16,8 @@ TEST(ReplayLimits, OutOfRangeNumbersAreErrorsNamingTheFile) {
         {R"({"endFrame": 100, "presses": [{"frame": 9223372036854775807}]})", "/presses/0: a press needs"},
         {R"({"endFrame": 100, "presses": [{"frame": 18446744073709551615}]})", "/presses/0: a press needs"},
         {R"({"endFrame": 100, "presses": [{"frame": 5, "canvas": [1e39, 0]}]})", "/presses/0/canvas"},
+        {R"({"endFrame": 100, "presses": [{"frame": 0}]})", "/presses/0: a press needs"},
+        {R"({"endFrame": 100, "presses": [{"frame": 5, "release": 18446744073709551615}]})", "/presses/0/release"},
     };
     for (const auto& c : cases) {
         std::string error;

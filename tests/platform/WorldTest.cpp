@@ -36,9 +36,14 @@ protected:
 TEST_F(WorldTest, FrameRunsPhasesInOrder) {
     std::vector<std::string> phases;
     world.onPhase = [&](const char* p) { phases.push_back(p); };
-    world.Step(1.0 / 60);
-    EXPECT_EQ(phases, (std::vector<std::string>{"time", "input", "start", "physics", "update", "routines", "lateupdate",
-                                                "render", "end"}));
+    // A frame of two steps, then its one render.
+    world.clock().Restart(0);
+    EXPECT_EQ(world.Frame(2 * StepClock::kStep), 2);
+    const std::vector<std::string> step{"time", "input", "start", "physics", "update", "routines", "lateupdate", "end"};
+    std::vector<std::string> expected = step;
+    expected.insert(expected.end(), step.begin(), step.end());
+    expected.push_back("render");
+    EXPECT_EQ(phases, expected);
 }
 
 TEST_F(WorldTest, LifecycleHooksRunInOrderAndStartBeforePhysics) {

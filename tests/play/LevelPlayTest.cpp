@@ -6,12 +6,15 @@
 
 #include "app/DataModuleManager.h"
 #include "app/ViewModuleManager.h"
+#include "platform/Replay.h"
+#include "platform/RunRecording.h"
 #include "platform/SceneManager.h"
+#include "platform/StateHash.h"
 #include "platform/headless/HeadlessRunner.h"
-#include "platform/headless/Replay.h"
 #include "play/PlayTest.h"
 #include "play/PlayerController.h"
 #include "screens/LevelDataModule.h"
+#include "support/TempFolder.h"
 
 namespace {
 class LevelPlayTest : public PlayTest {
@@ -23,7 +26,7 @@ protected:
         return r ? *r : Replay{};
     }
     void Play(const Replay& replay) {
-        for (const auto& [key, value] : replay.prefs) prefs.SetInt(key, value);
+        for (const auto& [key, value] : replay.prefs) prefs.SetValue(key, value);
         ASSERT_TRUE(world.scenes().LoadSceneNow("Start")) << LogText();
         HeadlessOptions o;
         o.replay = &replay;
@@ -110,14 +113,101 @@ TEST_F(LevelPlayTest, WithoutTapsTheRunFailsThenResetsBehindTheCurtainAndIsPlaya
     EXPECT_EQ(world.scenes().activeSceneName(), "Level2");
 }
 
+TEST_F(LevelPlayTest, AReplayPlayedTwiceInOneProcessEndsInTheSameStateWithTheSameLog) {
+    Replay replay = Shipped("Level2");
+    Play(replay);
+    const std::uint64_t first = HashWorldState(world);
+    const std::vector<std::string> firstLog = log.Texts();
+    ASSERT_EQ(Fails(), 0u) << LogText();
+    {
+        // A fresh game in the same process, at another render rate.
+        ResetAppManagers();
+        PreferenceStore fresh;
+        PreferenceStore* before = PreferenceStore::SetCurrent(&fresh);
+        log.Clear();
+        {
+            World again;
+            for (const auto& [key, value] : replay.prefs) fresh.SetValue(key, value);
+            ASSERT_TRUE(again.scenes().LoadSceneNow("Start")) << LogText();
+            HeadlessOptions o;
+            o.replay = &replay;
+            o.dt = 1.0 / 144;
+            HeadlessRunner::Run(again, o);
+            EXPECT_EQ(HashWorldState(again), first);
+            ResetAppManagers();
+        }
+        PreferenceStore::SetCurrent(before);
+    }
+    EXPECT_EQ(log.Texts(), firstLog);
+}
+
+TEST_F(LevelPlayTest, AFailedAttemptAndItsRetryAreKeptAsReplaysThatPlayTheSameFromAFreshStart) {
+    // A run recorded the way the window records one: the level fails without
+    // taps, then the retry wins with the shipped taps 100 steps after the
+    // level stands ready again.
+    TempFolder dir;
+    RunRecording recording(world, prefs.Values());
+    recording.SetAttemptFolder(dir.Path());
+    RunRecording::SetCurrent(&recording);
+    Replay winning = Shipped("Level1");
+    Replay failing;
+    failing.presses.push_back(winning.presses.front());
+    failing.endFrame = 600;
+    Play(failing);
+    ASSERT_EQ(log.Count("GameController , Fall"), 1u) << LogText();
+    Replay again = winning;
+    const long long shift = 100 - winning.presses.front().frame;
+    for (auto& p : again.presses) p.frame += shift;
+    again.endFrame += shift;
+    HeadlessOptions o;
+    o.replay = &again;
+    HeadlessRunner::Run(world, o);
+    ASSERT_EQ(world.scenes().activeSceneName(), "Level2") << LogText();
+    recording.Finish();
+    RunRecording::SetCurrent(nullptr);
+    std::string winLine;
+    for (const std::string& line : log.Texts())
+        if (line.rfind("CurrentLevelNum=1 ", 0) == 0) winLine = line;
+    ASSERT_FALSE(winLine.empty()) << LogText();
+
+    // The kept attempt at Level1 is the winning retry, from a fresh start.
+    std::string error;
+    auto kept = Replay::Load((dir / "Level1.json").string(), &error);
+    ASSERT_TRUE(kept) << error;
+    EXPECT_EQ(kept->presses.size(), winning.presses.size());
+    ResetAppManagers();
+    PreferenceStore fresh;
+    PreferenceStore* before = PreferenceStore::SetCurrent(&fresh);
+    log.Clear();
+    {
+        World replayWorld;
+        for (const auto& [key, value] : kept->prefs) fresh.SetValue(key, value);
+        ASSERT_TRUE(replayWorld.scenes().LoadSceneNow("Start"));
+        HeadlessOptions h;
+        h.replay = &*kept;
+        HeadlessRunner::Run(replayWorld, h);
+        EXPECT_EQ(Fails(), 0u) << LogText();
+        EXPECT_EQ(replayWorld.scenes().activeSceneName(), "Level2");
+        ASSERT_TRUE(Level());
+        EXPECT_EQ(Level()->CurrentLevelNum(), 1);
+        EXPECT_TRUE(log.Contains(winLine)) << LogText();
+        ResetAppManagers();
+    }
+    PreferenceStore::SetCurrent(before);
+}
+
 // After a fail the closed curtain covers the HUD: its start button, still laid
 // out below, must not start the run through it.
 TEST_F(LevelPlayTest, TheStartButtonCannotBePressedThroughTheClosedCurtain) {
     Replay r;
     r.scene = "Level1";
     r.dt = Shipped("Level1").dt;
-    r.presses.push_back({200, Vec2{0, -230}});
-    r.presses.push_back({425, Vec2{0, -230}});
+    for (long long frame : {200, 425}) {
+        ReplayPress press;
+        press.frame = frame;
+        press.canvas = Vec2{0, -230};
+        r.presses.push_back(press);
+    }
     r.endFrame = 600;
     Play(r);
     EXPECT_EQ(log.Count("GameController , Fall"), 1u) << LogText();

@@ -272,6 +272,28 @@ TEST_F(GlRendererTest, ImagesFillFromTheLeftAndRoundTheirCorners) {
     EXPECT_TRUE(Near(f.at(111, 100), {255, 255, 255})) << ToText(f.at(111, 100));
 }
 
+TEST_F(GlRendererTest, WhatMovedInTheLastStepIsDrawnBetweenItsTwoPlaces) {
+    // An image slides 200 canvas units (50 pixels) right each step. Drawn half
+    // way between two steps, it stands half way between its two places.
+    SKIP_WITHOUT_GL(gl);
+    struct Slide : Component {
+        void Update() override { transform().SetLocalPosition(transform().localPosition() + Vec3{200, 0, 0}); }
+    };
+    World world;
+    AddCamera(world, kBg);
+    GameObject& canvas = AddCanvas(world);
+    Image& img = AddImage(world, canvas, {0, 0}, {400, 200}, Color::White());
+    img.gameObject().AddComponent<Slide>();
+    constexpr double h = StepClock::kStep;
+    world.clock().Restart(0);
+    gl.DrawFrame(world, h);
+    Frame f = gl.DrawFrame(world, 2.5 * h);
+    // Before the step it spanned x 160..260, after it 210..310; half way, 185..285.
+    EXPECT_TRUE(Near(f.at(235, 100), {255, 255, 255})) << ToText(f.at(235, 100));
+    EXPECT_TRUE(Near(f.at(178, 100), Bytes(kBg))) << "not where it was " << ToText(f.at(178, 100));
+    EXPECT_TRUE(Near(f.at(300, 100), Bytes(kBg))) << "not yet where it is " << ToText(f.at(300, 100));
+}
+
 TEST_F(GlRendererTest, ButtonsTintTheirImageWhenTheMouseIsOver) {
     SKIP_WITHOUT_GL(gl);
     World world;

@@ -53,14 +53,26 @@ public:
         }
         if (!renderer.Init(&error)) initError = error;
     }
-    // Sets the world's window size, draws one frame through World::Step and
-    // reads it back.
+    // Sets the world's window size, runs one step, draws it and reads it
+    // back.
     Frame Draw(World& world, double dt = 1.0 / 60.0) {
         world.input().SetWindowSize(m_window.windowSize());
         int w = 0, h = 0;
         m_window.DrawableSize(w, h);
         world.onRender = [&, w, h](World& wd) { renderer.Render(wd, w, h); };
         world.Step(dt);
+        world.Render();
+        world.onRender = nullptr;
+        return Read(w, h);
+    }
+    // Runs one frame of `world` at time `now` (its steps, then the drawing
+    // between the last two) and reads it back.
+    Frame DrawFrame(World& world, double now) {
+        world.input().SetWindowSize(m_window.windowSize());
+        int w = 0, h = 0;
+        m_window.DrawableSize(w, h);
+        world.onRender = [&, w, h](World& wd) { renderer.Render(wd, w, h); };
+        world.Frame(now);
         world.onRender = nullptr;
         return Read(w, h);
     }

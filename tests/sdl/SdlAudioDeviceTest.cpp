@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/World.h"
 #include "platform/sdl/SdlAudioDevice.h"
 
 namespace fs = std::filesystem;
@@ -203,4 +204,35 @@ TEST_F(SdlAudioDeviceTest, AFileThatIsNotSoundIsRefusedWithAnError) {
     EXPECT_FALSE(device->IsPlaying());
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].text.find("bad.wav"), std::string::npos) << log.lines[0].text;
+}
+
+TEST_F(SdlAudioDeviceTest, TheReadingTiesTheMusicToTheStepThatStartedIt) {
+    // Started in the update of step 4, the music's start belongs to the start
+    // of that step (game time 3/60), as a silent source would count it; the
+    // reading is gone as soon as it stops (a pause), so nothing steers then.
+    if (!OpenOn("dummy")) GTEST_SKIP() << reason;
+    fs::path wav = Wav("music.wav", 48000, 2, 1.0);
+    AudioClip clip = Clip(wav, 1.0);
+    struct Starter : Component {
+        SdlAudioDevice* device = nullptr;
+        const AudioClip* clip = nullptr;
+        void Update() override {
+            if (gameObject().world().stepNumber() == 4) device->Play(*clip, 0.5, false);
+        }
+    };
+    World world;
+    auto& s = world.CreateObject("starter").AddComponent<Starter>();
+    s.device = device.get();
+    s.clip = &clip;
+    device->Prepare(clip);
+    EXPECT_FALSE(device->Reading());
+    for (int i = 0; i < 5; ++i) world.Step();
+    auto r = device->Reading();
+    ASSERT_TRUE(r);
+    EXPECT_DOUBLE_EQ(r->startClip, 0.5);
+    EXPECT_NEAR(r->startGameTime, 3 * StepClock::kStep, 1e-9);
+    EXPECT_GE(r->heard, 0.5);
+    EXPECT_EQ(r->playback, device->playback());
+    device->Stop();
+    EXPECT_FALSE(device->Reading());
 }

@@ -41,11 +41,21 @@ SDL_Event KeyEv(Uint32 type, SDL_Keycode k, Uint16 mod = 0, Uint8 repeat = 0) {
 
 class SdlInputTest : public ::testing::Test {
 protected:
-    WindowAction Feed(const SDL_Event& e) { return sdl.Handle(e, in, kWin); }
-    // What a frame sees, then the frame ends.
-    void EndFrame() { in.BeginFrame(); }
+    // Each event is taken by a step of its own, as a step sees it.
+    WindowAction Feed(const SDL_Event& e) {
+        WindowAction a = sdl.Handle(e, in, kWin);
+        Step();
+        return a;
+    }
+    void Step() {
+        in.TakeDue(++step, due);
+        for (const InputEvent& ev : due) in.Apply(ev);
+    }
+    void EndFrame() { Step(); }
     SdlInput sdl;
     Input in;
+    long long step = 0;
+    std::vector<InputEvent> due;
 };
 }  // namespace
 
@@ -109,13 +119,16 @@ TEST_F(SdlInputTest, SpaceAndUpTapWithoutAPosition) {
         in = fresh;
         SdlInput s;
         s.Handle(KeyEv(SDL_KEYDOWN, k), in, kWin);
+        Step();
         EXPECT_TRUE(in.GetPointerDown());
         EXPECT_FALSE(in.HasPointerPosition());
         EXPECT_TRUE(in.GetKeyDown(k == SDLK_SPACE ? Key::Space : Key::Up));
-        in.BeginFrame();
-        s.Handle(KeyEv(SDL_KEYDOWN, k, 0, 1), in, kWin);  // auto-repeat
+        Step();
+        s.Handle(KeyEv(SDL_KEYDOWN, k, 0, 1), in, kWin);
+        Step();  // auto-repeat
         EXPECT_FALSE(in.PointerDownRaw()) << "holding the key is one tap";
         s.Handle(KeyEv(SDL_KEYUP, k), in, kWin);
+        Step();
         EXPECT_TRUE(in.PointerUpThisFrame());
     }
 }
@@ -160,12 +173,12 @@ TEST_F(SdlInputTest, WindowKeys) {
         {SDLK_r, 0, WindowAction::None, Key::R},
     };
     for (const Case& c : cases) {
-        in.BeginFrame();
+        Step();
         EXPECT_EQ(Feed(KeyEv(SDL_KEYDOWN, c.key, c.mod)), c.action) << SDL_GetKeyName(c.key);
         EXPECT_TRUE(in.GetKeyDown(c.reported)) << SDL_GetKeyName(c.key);
         EXPECT_FALSE(in.PointerDownRaw());
     }
-    in.BeginFrame();
+    Step();
     EXPECT_EQ(Feed(KeyEv(SDL_KEYDOWN, SDLK_q, KMOD_LCTRL)), WindowAction::Quit);
     EXPECT_EQ(Feed(KeyEv(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)), WindowAction::ToggleFullscreen);
     EXPECT_FALSE(in.GetKeyDown(Key::Enter)) << "Alt+Enter is the window's, not the game's";

@@ -105,7 +105,12 @@ std::shared_ptr<const AudioClip> AudioSource::clip() {
 }
 
 void AudioSource::Awake() {
-    if (playOnAwake) Play();
+    if (playOnAwake) {
+        Play();
+    } else if (AudioDevice* d = AudioDevice::Current()) {
+        // A level's music is ready before the run asks for it.
+        if (auto c = clip()) d->Prepare(*c);
+    }
 }
 
 void AudioSource::Play() {

@@ -2,6 +2,9 @@
 // silent device, whose clock is the game clock.
 #pragma once
 
+#include <optional>
+
+#include "platform/StepClock.h"
 #include "platform/audio/AudioClip.h"
 
 class AudioDevice {
@@ -14,6 +17,11 @@ public:
     // Playback position of what the listener hears now, in seconds.
     virtual double Position() const = 0;
     virtual void SetVolume(float volume) = 0;
+    // Gets a clip ready ahead of its first Play (decoding it), so that the
+    // music starts when it is asked to.
+    virtual void Prepare(const AudioClip&) {}
+    // While a clip plays and is heard: the reading that steers the step clock.
+    virtual std::optional<MusicReading> Reading() const { return std::nullopt; }
 
     // The installed device (Engine::services().audio); null when none is.
     static AudioDevice* Current();

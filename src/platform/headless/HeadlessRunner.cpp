@@ -1,53 +1,32 @@
 #include "platform/headless/HeadlessRunner.h"
 
 #include <algorithm>
+#include <random>
 
 #include "platform/SceneManager.h"
 #include "platform/World.h"
-#include "platform/ui/Canvas.h"
-
-namespace {
-std::atomic<long long> g_frame{0};
-
-Vec2 CanvasToWindow(World& world, Vec2 canvasPos) {
-    Vec2 win = world.input().windowSize();
-    if (Canvas* c = world.FindObjectOfType<Canvas>()) return c->CanvasToWindow(canvasPos, win);
-    Canvas fallback;
-    return fallback.CanvasToWindow(canvasPos, win);
-}
-}  // namespace
-
-long long HeadlessRunner::CurrentFrame() { return g_frame; }
 
 int HeadlessRunner::Run(World& world, const HeadlessOptions& o) {
     world.input().SetWindowSize(o.windowSize);
     world.scenes().SetWaitForBackgroundLoads(true);
-    double dt = o.replay ? o.replay->dt : o.dt;
+    const long long base = world.time().frameCount;
     long long last = o.replay ? o.replay->endFrame : o.frames;
     if (o.replay && o.frames >= 0) last = std::min(last, o.frames);
-    std::size_t next = 0;
-    bool releasePending = false;
-    Vec2 releaseAt;
-    for (long long frame = 1; last < 0 || frame <= last; ++frame) {
+    const long long limit = last < 0 ? -1 : base + last;
+    if (o.replay)
+        for (InputEvent& e : o.replay->Events(base + 1)) world.input().Queue(std::move(e));
+
+    std::mt19937_64 random(o.seed);
+    const double jitter = std::clamp(o.dtJitter, 0.0, o.dt);
+    std::uniform_real_distribution<double> stray(-jitter, jitter);
+    double now = 0;
+    world.clock().Restart(now);
+    while (limit < 0 || world.time().frameCount < limit) {
         if (world.quitRequested() || (o.stop && *o.stop)) break;
-        g_frame = frame;
-        Input& in = world.input();
-        if (releasePending) {
-            in.ReleasePointer(releaseAt);
-            releasePending = false;
-        }
-        if (o.replay && next < o.replay->presses.size() && o.replay->presses[next].frame == frame) {
-            const ReplayPress& p = o.replay->presses[next++];
-            if (p.canvas) {
-                releaseAt = CanvasToWindow(world, *p.canvas);
-                in.PressPointer(releaseAt);
-            } else {
-                in.PressPointerNoPosition();
-                releaseAt = in.pointerPosition();
-            }
-            releasePending = true;
-        }
-        world.Step(dt);
+        now += jitter > 0 ? o.dt + stray(random) : o.dt;
+        world.Frame(now, nullptr, limit);
     }
+    // Presses the run did not reach belong to it, not to whatever runs next.
+    if (o.replay) world.input().ClearQueue();
     return world.exitCode();
 }

@@ -236,7 +236,7 @@ void GlRenderer::Gather(const SceneContents& scene) {
     for (MeshRenderer* r : scene.meshes) {
         int shape = static_cast<int>(r->mesh);
         if (shape < 0 || shape >= MeshBuilder::kShapeCount) continue;
-        const Mat4& m = r->gameObject().localToWorldMatrix();
+        const Mat4 m = r->gameObject().InterpolatedMatrix(m_alpha);
         // A broken transform must not poison the frame.
         if (!Finite(m.m.data())) continue;
         Vec3 cx{m.m[0], m.m[1], m.m[2]}, cy{m.m[4], m.m[5], m.m[6]}, cz{m.m[8], m.m[9], m.m[10]};
@@ -317,7 +317,7 @@ void GlRenderer::PrepareTrails(const SceneContents& scene, double now, Pass& pas
         for (const auto& p : tr->points())
             pts.push_back({p.position, std::clamp(static_cast<float>((now - p.born) / tr->time), 0.0f, 1.0f)});
         // The ribbon reaches the object itself, not just its last dropped point.
-        Vec3 head = tr->transform().position();
+        Vec3 head = tr->transform().InterpolatedPosition(m_alpha);
         if (tr->emitting && (pts.empty() || Vec3::Distance(pts.back().pos, head) > 1e-4f)) pts.push_back({head, 0});
         if (pts.size() < 2) continue;
         auto side = [&](std::size_t i) {
@@ -340,15 +340,16 @@ void GlRenderer::PrepareTrails(const SceneContents& scene, double now, Pass& pas
 
 void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam, Pass& pass) {
     pass.camera = &cam;
-    pass.view = cam.viewMatrix();
+    const GameObject& eye = cam.transform();
+    pass.view = Mat4::TRS(eye.InterpolatedPosition(m_alpha), eye.InterpolatedRotation(m_alpha), Vec3::One()).Inverse();
     pass.proj = cam.projectionMatrix();
     pass.viewProj = pass.proj * pass.view;
     pass.clear = cam.backgroundColor;
     pass.opaque.clear();
     pass.transparent.clear();
     auto planes = FrustumPlanes(pass.viewProj);
-    Vec3 camPos = cam.transform().position();
-    Vec3 camForward = cam.transform().forward();
+    Vec3 camPos = eye.InterpolatedPosition(m_alpha);
+    Vec3 camForward = eye.InterpolatedRotation(m_alpha) * Vec3::Forward();
 
     // Opaque instances grouped by mesh and mirroring; transparent ones sorted
     // far to near and grouped where neighbours share a mesh.
@@ -402,6 +403,7 @@ void GlRenderer::Prepare(World& world, int width, int height) {
     m_width = width;
     m_height = height;
     m_passCount = 0;
+    m_alpha = world.renderAlpha();
     m_instances.clear();
     m_particleData.clear();
     m_trailVerts.clear();

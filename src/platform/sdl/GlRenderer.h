@@ -138,6 +138,8 @@ private:
     Vec3 m_lightDir{0, -1, 0};
     Color m_lightColor{0, 0, 0, 1}, m_ambient{1, 1, 1, 1};
     bool m_debug = false;
+    // Between the last two simulation steps: transforms are drawn blended.
+    float m_alpha = 1;
     std::string m_overlay;
     RenderStats m_stats;
     UiRenderer m_ui;

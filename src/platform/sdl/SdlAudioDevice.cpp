@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/Log.h"
+#include "platform/World.h"
 
 namespace {
 constexpr int kRate = 48000;
@@ -102,8 +103,17 @@ bool SdlAudioDevice::Play(const AudioClip& clip, double startTime, bool loop) {
     if (startTime >= length) return false;
     std::int64_t first = std::min<std::int64_t>(std::llround(startTime * m_rate), pcm->frames - 1);
 
+    // The music's start belongs to the start of the step that asked for it,
+    // as a silent source counts it (it adds that step's time).
+    double startGameTime = 0;
+    if (World* w = World::Current()) {
+        const FrameTime& t = w->time();
+        startGameTime = t.time - (w->stepNumber() != t.frameCount ? t.deltaTime : 0.0);
+    }
     std::lock_guard lock(m_mutex);
     m_pcm = std::move(pcm);
+    m_startClip = static_cast<double>(first) / m_rate;
+    m_startGameTime = startGameTime;
     m_cursor = first;
     m_written = 0;
     m_length = length;
@@ -112,6 +122,21 @@ bool SdlAudioDevice::Play(const AudioClip& clip, double startTime, bool loop) {
     ++m_playback;
     m_clock.Start(static_cast<double>(first) / m_rate, m_rate, Now());
     return true;
+}
+
+void SdlAudioDevice::Prepare(const AudioClip& clip) { Decode(clip); }
+
+std::optional<MusicReading> SdlAudioDevice::Reading() const {
+    std::lock_guard lock(m_mutex);
+    if (!m_playing) return std::nullopt;
+    double heard = m_clock.Heard(Now());
+    if (!m_loop && heard >= m_length) return std::nullopt;
+    MusicReading r;
+    r.playback = m_playback;
+    r.heard = heard;
+    r.startClip = m_startClip;
+    r.startGameTime = m_startGameTime;
+    return r;
 }
 
 void SdlAudioDevice::Stop() {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioClock.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/sdl/AudioClock.h"
 
 class SdlAudioDevice final : public AudioDevice {
 public:
@@ -29,6 +29,8 @@ public:
     bool IsPlaying() const override;
     double Position() const override;
     void SetVolume(float volume) override;
+    void Prepare(const AudioClip& clip) override;
+    std::optional<MusicReading> Reading() const override;
 
     // Counts the clips started (a seek restarts); the game clock re-anchors
     // when it changes.
@@ -60,6 +62,7 @@ private:
     bool m_loop = false;
     bool m_playing = false;
     std::uint64_t m_playback = 0;
+    double m_startClip = 0, m_startGameTime = 0;
     AudioClock m_clock;
     std::atomic<float> m_volume{1};
     // The last few clips decoded, by file (a level restart replays its clip).

@@ -1,30 +1,11 @@
 #include "platform/sdl/SdlInput.h"
 
 namespace {
-Key KeyOf(SDL_Keycode k) {
-    switch (k) {
-        case SDLK_SPACE:
-            return Key::Space;
-        case SDLK_UP:
-            return Key::Up;
-        case SDLK_ESCAPE:
-            return Key::Escape;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return Key::Enter;
-        case SDLK_F1:
-            return Key::F1;
-        case SDLK_F11:
-            return Key::F11;
-        case SDLK_F12:
-            return Key::F12;
-        case SDLK_q:
-            return Key::Q;
-        case SDLK_r:
-            return Key::R;
-        default:
-            return Key::Other;
-    }
+// Keys by SDL's own names ("Space", "Escape", "Return", "P"), the names the
+// game and replays use.
+std::string_view KeyNameOf(SDL_Keycode k) {
+    const char* n = SDL_GetKeyName(k);
+    return n ? n : "";
 }
 }  // namespace
 
@@ -108,7 +89,7 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
             if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (mod & KMOD_ALT))
                 return e.key.repeat ? WindowAction::None : WindowAction::ToggleFullscreen;
             if (e.key.repeat) return WindowAction::None;
-            input.PressKey(KeyOf(k));
+            input.PressKey(KeyNameOf(k));
             if (k == SDLK_SPACE) Press(kSpace, input, nullptr);
             if (k == SDLK_UP) Press(kUp, input, nullptr);
             if (k == SDLK_F1) return WindowAction::ToggleDebugDraw;
@@ -117,6 +98,7 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
             return WindowAction::None;
         }
         case SDL_KEYUP:
+            input.ReleaseKey(KeyNameOf(e.key.keysym.sym));
             if (e.key.keysym.sym == SDLK_SPACE) Release(kSpace, input);
             if (e.key.keysym.sym == SDLK_UP) Release(kUp, input);
             return WindowAction::None;

@@ -1,4 +1,5 @@
 #include "platform/sdl/SdlRunner.h"
+#include "platform/sdl/WindowOverlay.h"
 
 #include <SDL.h>
 
@@ -8,8 +9,8 @@
 #include <optional>
 
 #include "platform/Log.h"
+#include "platform/SceneManager.h"
 #include "platform/World.h"
-#include "platform/sdl/GameClock.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/Screenshot.h"
 #include "platform/sdl/SdlAudioDevice.h"
@@ -31,7 +32,15 @@ struct Restore {
 
 double Seconds(Uint64 ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
-std::string Overlay(double fps, const RenderStats& s, const GameClock& clock) {
+// An SDL event's time on the performance counter's clock. Events carry the
+// millisecond tick they were queued at; `now`/`ticksNow` were read together.
+double EventTime(const SDL_Event& e, double now, Uint32 ticksNow) {
+    Uint32 ts = e.common.timestamp;
+    if (ts == 0 || ts > ticksNow) return now;
+    return now - (ticksNow - ts) * 0.001;
+}
+
+std::string Overlay(double fps, const RenderStats& s, const StepClock& clock) {
     char buf[256];
     std::snprintf(buf, sizeof buf,
                   "F1 debug  |  %.0f fps  |  %d draw calls  |  %d meshes drawn, %d culled  |  %d particles", fps,
@@ -48,7 +57,7 @@ std::string Overlay(double fps, const RenderStats& s, const GameClock& clock) {
 int RunWindowed(World& world, const WindowOptions& o) {
     const bool shot = !o.screenshotPath.empty();
     const double fixedDt = o.fixedDt > 0 ? o.fixedDt : (shot ? 1.0 / 60.0 : 0.0);
-    const int frames = shot && o.frames <= 0 ? 1 : o.frames;
+    const int frames = shot && o.frames <= 0 && o.steps < 0 ? 1 : o.frames;
 
     SdlWindow window;
     std::string error;
@@ -69,6 +78,18 @@ int RunWindowed(World& world, const WindowOptions& o) {
         return kExitNoOpenGL;
     }
 
+    renderer.SetDebugDrawing(o.debugDrawing);
+    if (o.overlay && !o.overlay->Open(window.sdl(), window.glContext())) {
+        std::fprintf(stderr, "hopbeat: the window's overlay cannot start\n");
+        return kExitNoOpenGL;
+    }
+    struct CloseOverlay {
+        WindowOverlay* o;
+        ~CloseOverlay() {
+            if (o) o->Close();
+        }
+    } closeOverlay{o.overlay};
+
     Restore restore{world, world.onRender, AudioDevice::Current()};
     std::unique_ptr<SdlAudioDevice> audio;
     if (fixedDt == 0) {
@@ -86,9 +107,15 @@ int RunWindowed(World& world, const WindowOptions& o) {
         if (chained) chained(w);
     };
 
+    // Every run waits for a scene's parse at the step that asked for it, so
+    // the step a level appears in is the same in a window as headless, and a
+    // recorded run replays exactly.
+    world.scenes().SetWaitForBackgroundLoads(true);
     SdlInput input;
-    GameClock clock;
     Uint64 last = SDL_GetPerformanceCounter();
+    // Fixed-step runs keep a virtual clock of their own.
+    double virtualNow = 0;
+    world.clock().Restart(fixedDt > 0 ? virtualNow : Seconds(last));
     double fpsTime = 0;
     int fpsFrames = 0;
     int run = 0;
@@ -96,11 +123,18 @@ int RunWindowed(World& world, const WindowOptions& o) {
     bool audioLost = false;
     for (;;) {
         if ((frames >= 0 && run >= frames) || world.quitRequested() || (o.stop && *o.stop)) break;
+        if (!shot && o.steps >= 0 && world.time().frameCount >= o.steps) break;
 
         bool quit = false, capture = false;
         SDL_Event e;
         Vec2 win = window.windowSize();
+        const double pollNow = Seconds(SDL_GetPerformanceCounter());
+        const Uint32 ticksNow = SDL_GetTicks();
         while (SDL_PollEvent(&e)) {
+            if (o.overlay && o.overlay->Handle(e)) continue;
+            // Presses count in the step they happened in; fixed-step runs
+            // give them to the next step.
+            if (fixedDt == 0) world.input().SetEventTime(EventTime(e, pollNow, ticksNow));
             if (e.type == SDL_AUDIODEVICEREMOVED && !e.adevice.iscapture && audio && !audioLost) {
                 // Music time goes on by the clock (AudioClock), so play does too.
                 audioLost = true;
@@ -110,7 +144,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
                 case WindowAction::None:
                     break;
                 case WindowAction::Quit:
-                    quit = true;
+                    quit = !o.overlay || o.overlay->AllowQuit();
                     break;
                 case WindowAction::ToggleFullscreen:
                     window.SetFullscreen(!window.fullscreen());
@@ -123,7 +157,8 @@ int RunWindowed(World& world, const WindowOptions& o) {
                     break;
             }
         }
-        if (quit) break;
+        world.input().SetEventTime(std::nullopt);
+        if (quit || (o.overlay && o.overlay->QuitRequested())) break;
 
         world.input().SetWindowSize(window.windowSize());
         window.DrawableSize(drawW, drawH);
@@ -132,25 +167,28 @@ int RunWindowed(World& world, const WindowOptions& o) {
         Uint64 now = SDL_GetPerformanceCounter();
         double elapsed = Seconds(now - last);
         last = now;
-        double dt = fixedDt;
-        if (fixedDt == 0) {
-            std::optional<MusicClockReading> music;
-            if (audio && audio->IsPlaying()) music = MusicClockReading{audio->playback(), audio->Position()};
-            dt = clock.NextDt(elapsed, world.time().time, world.time().timeScale, music);
+        if (fixedDt > 0) {
+            virtualNow += fixedDt;
+            world.Frame(virtualNow, nullptr, o.steps);
+        } else {
+            std::optional<MusicReading> music = audio ? audio->Reading() : std::nullopt;
+            world.Frame(Seconds(now), music ? &*music : nullptr, o.steps);
         }
-        world.Step(dt);
         ++run;
 
         fpsTime += elapsed;
         ++fpsFrames;
         if (fpsTime >= 0.5 || run == 1) {
-            renderer.SetOverlayText(Overlay(fpsFrames / fpsTime, renderer.stats(), clock));
+            renderer.SetOverlayText(Overlay(fpsFrames / fpsTime, renderer.stats(), world.clock()));
             fpsTime = 0;
             fpsFrames = 0;
         }
 
+        if (o.overlay && drawThisFrame) o.overlay->Draw(world, drawW, drawH);
+
         // The back buffer holds this frame until the swap.
-        if (shot && (run >= frames || world.quitRequested())) {
+        const bool lastStep = o.steps >= 0 && world.time().frameCount >= o.steps;
+        if (shot && ((frames >= 0 && run >= frames) || lastStep || world.quitRequested())) {
             if (!Screenshot::Write(o.screenshotPath, drawW, drawH, &error)) {
                 std::fprintf(stderr, "hopbeat: the screenshot failed: %s\n", error.c_str());
                 code = kExitScreenshotFailed;

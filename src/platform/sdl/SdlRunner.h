@@ -11,19 +11,28 @@
 #include <string>
 
 class World;
+class WindowOverlay;
 
 struct WindowOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
-    // With a path, `frames` frames (1 if not given) run on a fixed step, the
-    // last is written there as a PNG, and the run returns. Without a display
-    // (and with SDL_VIDEODRIVER unset) the frames are drawn off screen.
+    // With a path, `frames` frames (1 if neither it nor `steps` is given) run
+    // on the fixed frame period, the last is written there as a PNG, and the
+    // run returns. Without a display (and with SDL_VIDEODRIVER unset) the
+    // frames are drawn off screen.
     std::string screenshotPath;
     int frames = -1;
-    // A fixed step in seconds for every frame (0: real time; 1/60 for
+    // Ends the run (with its screenshot) once the world has run this many
+    // steps in all; -1: no such limit.
+    long long steps = -1;
+    // A fixed frame period in seconds on a virtual clock (0: real time; 1/60 for
     // screenshots). Fixed-step runs play no sound, like headless ones, so
     // they are repeatable.
     double fixedDt = 0;
+    // Drawn over every frame, with the first look at every event.
+    WindowOverlay* overlay = nullptr;
+    // Start with the F1 debug drawing on.
+    bool debugDrawing = false;
     // Set by a signal handler to end the run cleanly.
     const std::atomic<bool>* stop = nullptr;
 };

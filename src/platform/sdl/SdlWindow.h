@@ -41,6 +41,7 @@ public:
     std::string driver() const;
     std::string glRenderer() const;
     SDL_Window* sdl() const { return m_window; }
+    void* glContext() const { return m_context; }
 
 private:
     SDL_Window* m_window = nullptr;

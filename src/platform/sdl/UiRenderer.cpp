@@ -117,6 +117,14 @@ void UiRenderer::DrawObject(GameObject& g, const Canvas& canvas, Vec2 win, float
     } else {
         return;  // not laid out: nothing to place it by
     }
+    // Moving UI (the curtain sliding) is drawn between the last two steps too;
+    // UI trees are laid out unrotated and unscaled, so the world move is the
+    // canvas move.
+    Vec3 between = g.InterpolatedPosition(g.world().renderAlpha()) - g.position();
+    if (std::isfinite(between.x) && std::isfinite(between.y)) {
+        r.x += between.x;
+        r.y += between.y;
+    }
     float scale = canvas.Scale(win) * ratio;
     Vec2 topLeft = canvas.CanvasToWindow({r.x, r.y + r.height}, win) * ratio;
     Rect px{topLeft.x, topLeft.y, r.width * scale, r.height * scale};

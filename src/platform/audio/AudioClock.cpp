@@ -1,4 +1,4 @@
-#include "platform/sdl/AudioClock.h"
+#include "platform/audio/AudioClock.h"
 
 #include <algorithm>
 

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/AppTestFixture.h"
+#include "editor/LevelEditor.h"
+#include "leveltools/LevelCheck.h"
+#include "platform/Resources.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/Camera.h"
+#include "play/BaseRole.h"
+#include "play/CameraController.h"
+#include "play/GameController.h"
+#include "play/MusicController.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// The small level: elements 0 tile to z 20.3, 1 gap fail, 2 tile from z 22.3
+// to 44, 3 enemy at z 31, 4 win, 5 fail floor; 120 bpm at 10 units a second.
+class LevelEditorTest : public AppTest {
+protected:
+    LevelEditorTest() {
+        GameController::Instance.Reset();
+        Resources::SetContentRoot(HOPBEAT_CONTENT_DIR);
+        fs::copy_file(std::string(HOPBEAT_SOURCE_DIR) + "/tests/leveltools/SmallLevel.json", File());
+        std::string why;
+        EXPECT_TRUE(editor.Open(File(), &why)) << why;
+    }
+    ~LevelEditorTest() override { GameController::Instance.Reset(); }
+
+    std::string File() const { return (folder / "Level.json").string(); }
+    EditorJson Saved() const { return EditorJson::parse(TempFolder::ReadText(File())); }
+    static const EditorJson& ElementsOf(const EditorJson& doc) { return doc["objects"][6]["children"][1]["children"]; }
+
+    TempFolder folder;
+    LevelEditor editor;
+};
+
+TEST_F(LevelEditorTest, ThePaletteHoldsTheTwentyFourBrushes) {
+    ASSERT_EQ(LevelEditor::Palette().size(), 24u);
+    EXPECT_EQ(LevelEditor::Palette().front().path, "Brush/Tile/TileTop");
+    EXPECT_EQ(LevelEditor::Palette().back().className, "TriggerBoxPaw");
+}
+
+TEST_F(LevelEditorTest, BeatsSnapAlongZ) {
+    EXPECT_DOUBLE_EQ(editor.beats().tempo, 120);
+    EXPECT_DOUBLE_EQ(editor.SnapZ(23.7, 1), 25);    // a beat is 5 units
+    EXPECT_DOUBLE_EQ(editor.SnapZ(23.7, 2), 22.5);  // half beats
+    EXPECT_DOUBLE_EQ(editor.SnapZ(23.7, 4), 23.75);
+}
+
+TEST_F(LevelEditorTest, PlaceMoveSetFieldSaveAndReloadGiveTheExpectedFile) {
+    EXPECT_EQ(editor.Execute("place 1 1 0 0 25"), "ok placed 6");
+    EXPECT_EQ(editor.Execute("move 6 0 0 35"), "ok move");
+    EXPECT_EQ(editor.Execute("set 4 m_data {\"listenDistance\": 7, \"animDistance\": 3}"), "ok set");
+    EXPECT_TRUE(editor.dirty());
+    std::string why;
+    ASSERT_TRUE(editor.Save(&why)) << why;
+    EXPECT_FALSE(editor.dirty());
+
+    EditorJson doc = Saved();
+    const EditorJson& els = ElementsOf(doc);
+    ASSERT_EQ(els.size(), 7u);
+    EXPECT_EQ(els[6]["template"], "Brush/Enemy/EnemyDefault");
+    EXPECT_EQ(els[6]["position"], EditorJson::parse("[0, 0, 35]"));
+    // The cell follows the move: z 35 on a grid whose origin is at z -10.
+    EXPECT_EQ(els[6]["overrides"]["EnemyDefault"]["point"], EditorJson::parse(R"({"m_x": 10, "m_y": 45})"));
+    EXPECT_EQ(els[6]["overrides"]["EnemyDefault"]["m_grid"], "#grid1");
+    EXPECT_EQ(els[4]["overrides"]["TriggerBoxWin"]["m_data"]["listenDistance"], 7);
+    // Short number lists stay on one line.
+    EXPECT_NE(TempFolder::ReadText(File()).find("\"position\": [0, 0, 35]"), std::string::npos);
+    // The saved level is one the checker accepts.
+    LevelMessages ms = CheckLevel(File());
+    EXPECT_FALSE(HasErrors(ms)) << (ms.empty() ? "" : ms[0].Format());
+
+    LevelEditor again;
+    ASSERT_TRUE(again.Open(File(), &why)) << why;
+    EXPECT_EQ(again.Text(), editor.Text());
+    EXPECT_EQ(again.Elements().size(), 7u);
+}
+
+TEST_F(LevelEditorTest, UndoAndRedoWalkEveryEditBackAndForth) {
+    const std::string original = editor.Text();
+    editor.Place(0, 1, {0, 0, 50});
+    std::string placed = editor.Text();
+    editor.Rotate(0, 90);
+    editor.Duplicate(2, 5);
+    editor.Delete(3);
+    EXPECT_EQ(editor.Elements().size(), 7u);
+    EXPECT_EQ(editor.Elements()[3].name, "Enemy z31") << "the duplicate went in after its original";
+    EXPECT_EQ(editor.UndoName(), "delete TileTop z38.15");
+
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(editor.Text(), placed);
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(editor.Text(), original);
+    EXPECT_FALSE(editor.Undo());
+    EXPECT_FALSE(editor.dirty());
+
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(editor.Redo());
+    EXPECT_FALSE(editor.Redo());
+    EXPECT_EQ(editor.Elements().size(), 7u);
+    EXPECT_EQ(editor.Elements()[0].rotation.y, 90);
+    // A new edit after an undo drops what could have been redone.
+    editor.Undo();
+    editor.Place(2, 1, {0, 0, 12});
+    EXPECT_FALSE(editor.CanRedo());
+}
+
+TEST_F(LevelEditorTest, SavingTwiceWritesTheSameBytesAndABrokenLevelIsNotSaved) {
+    std::string why;
+    ASSERT_TRUE(editor.Save(&why)) << why;
+    std::string first = TempFolder::ReadText(File());
+    LevelEditor again;
+    ASSERT_TRUE(again.Open(File(), &why));
+    ASSERT_TRUE(again.Save(&why));
+    EXPECT_EQ(TempFolder::ReadText(File()), first);
+
+    // A reference to nothing: the file on disk stays as it was.
+    ASSERT_TRUE(editor.SetField(0, "m_grid", "#nothing"));
+    EXPECT_FALSE(editor.Save(&why));
+    EXPECT_NE(why.find("dangling reference"), std::string::npos) << why;
+    EXPECT_EQ(TempFolder::ReadText(File()), first);
+    EXPECT_TRUE(editor.Reload(&why)) << why;
+    EXPECT_FALSE(editor.dirty());
+    EXPECT_EQ(editor.Text(), first);
+}
+
+TEST_F(LevelEditorTest, CommandsAreRefusedClearly) {
+    EXPECT_EQ(editor.Execute("move 99 0 0 1"), "error: move refused");
+    EXPECT_EQ(editor.Execute("place 3 2 0 0 1"), "error: no brush 3/2 to place");
+    EXPECT_EQ(editor.Execute("set 0 m_id {oops"), "error: the value of \"m_id\" is not JSON");
+    EXPECT_EQ(editor.Execute("jump"), "error: unknown command \"jump\"");
+    EXPECT_EQ(editor.Execute("move 1 x"), "error: cannot read \"move 1 x\"");
+    EXPECT_FALSE(editor.CanUndo());
+}
+
+TEST_F(LevelEditorTest, TestPlayStartsAtThePlayHeadWithTheMusicThere) {
+    std::string why;
+    ASSERT_TRUE(editor.StartTestPlay(world, 25, &why)) << why;
+    GameController* gc = GameController::Instance.Get();
+    ASSERT_NE(gc, nullptr);
+    BaseRole* role = GameController::CurrentRole();
+    ASSERT_NE(role, nullptr);
+    EXPECT_FLOAT_EQ(role->transform().position().z, 25);
+    AudioSource* music = gc->m_musicController->m_background.Get();
+    ASSERT_NE(music, nullptr);
+    EXPECT_NEAR(music->time(), 2.5, 1e-9);  // z 25 at 10 units a second
+    // The camera starts as far along as the role.
+    ASSERT_TRUE(gc->m_cameraController && gc->m_cameraController->m_camera);
+    EXPECT_NEAR(gc->m_cameraController->m_camera->transform().position().z, -5 + 25, 0.2);
+    // On the ground: it runs on rather than falling.
+    for (int i = 0; i < 30; ++i) world.Step(1.0 / 60.0);
+    EXPECT_EQ(gc->m_state, GameController::State::Run) << LogText();
+    EXPECT_NEAR(role->transform().position().z, 30, 0.01);
+    EXPECT_NEAR(music->time(), 3.0, 1e-6);
+}
+
+TEST_F(LevelEditorTest, TestPlayOverAGapFalls) {
+    std::string why;
+    ASSERT_TRUE(editor.StartTestPlay(world, 21, &why)) << why;
+    GameController* gc = GameController::Instance.Get();
+    for (int i = 0; i < 120 && gc->m_state == GameController::State::Run; ++i) world.Step(1.0 / 60.0);
+    EXPECT_EQ(gc->m_state, GameController::State::Fail);
+}
+}  // namespace
+
+namespace {
+TEST_F(LevelEditorTest, ABoxSelectionMovesAndGoesAsOneStep) {
+    const std::string original = editor.Text();
+    // The enemy and the win trigger, a beat (5 units) on.
+    EXPECT_EQ(editor.Execute("shift 5 3 4"), "ok shift");
+    auto els = editor.Elements();
+    EXPECT_FLOAT_EQ(els[3].position.z, 36);
+    EXPECT_FLOAT_EQ(els[4].position.z, 43);
+    EditorJson doc = EditorJson::parse(editor.Text());
+    EXPECT_EQ(ElementsOf(doc)[3]["overrides"]["EnemyDefault"]["point"]["m_y"], 46);
+    EXPECT_EQ(editor.Execute("delete 4 1 3"), "ok delete");
+    ASSERT_EQ(editor.Elements().size(), 3u);
+    EXPECT_EQ(editor.Elements()[1].name, "Tile z22.3-44");
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(editor.Elements().size(), 6u);
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(editor.Text(), original);
+    EXPECT_EQ(editor.Execute("delete 1 99"), "error: delete refused");
+    EXPECT_EQ(editor.Execute("shift 5"), "error: cannot read \"shift 5\"");
+}
+}  // namespace
