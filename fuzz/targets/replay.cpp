@@ -1,7 +1,10 @@
-// Replay files: every input is a replay or an error naming the file.
-#include "platform/Replay.h"
+// Replay files: every input is a replay or an error naming the file, and an
+// accepted replay never presses a pointer or key again before letting it go,
+// and reads back from what it writes.
+#include <map>
 
 #include "FuzzSupport.h"
+#include "platform/Replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string error;
@@ -10,13 +13,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Expect(error.rfind("fuzz/replay.json: ", 0) == 0, "a replay error without the file: " + error);
         return 0;
     }
-    long long last = 0;
+    std::map<std::string, const ReplayPress*> last;
     for (const ReplayPress& p : replay->presses) {
-        fuzz::Expect(p.frame > last + 1 || last == 0, "overlapping presses were accepted");
-        fuzz::Expect(p.frame >= 1 && p.frame <= Replay::kMaxFrame && p.frame <= replay->endFrame,
-                     "a press frame out of range was accepted");
-        last = p.frame;
+        fuzz::Expect(p.frame >= 1 && p.frame <= replay->endFrame, "a press frame out of range was accepted");
+        fuzz::Expect(p.releaseFrame() >= p.frame, "a press let go before it was made");
+        const ReplayPress*& before = last[p.key];
+        fuzz::Expect(!before || p.frame > before->releaseFrame(), "overlapping presses were accepted");
+        before = &p;
     }
     fuzz::Expect(replay->dt > 0 && replay->dt <= 1, "a bad time step was accepted");
+    (void)replay->Events();
+    // What the game writes (--record) reads back.
+    std::string again;
+    fuzz::Expect(Replay::Parse(replay->ToJson(), "fuzz/written.json", &again).has_value(),
+                 "a replay as written does not read back: " + again);
     return 0;
 }
