@@ -4,8 +4,8 @@
 # into content/ (edits to a scene show at once, new files in a linked folder
 # too), the generated files are real files of this build folder only.
 #
-# content/ExcelData and a clip beside its recipe (Music/<name>.wav next to
-# Music/<name>.json) are what older builds wrote into the checkout; they are
+# content/ExcelData and a clip beside its recipe (Music/<name>.ogg or .wav
+# next to Music/<name>.json) are what older builds wrote into the checkout; they are
 # never linked, so a stale copy cannot hide a fresh one.
 
 set(HB_CONTENT_SOURCE ${CMAKE_SOURCE_DIR}/content)
@@ -20,8 +20,8 @@ function(hb_link_content_entries source_dir dest_dir)
   file(MAKE_DIRECTORY ${dest_dir})
   foreach(entry ${entries})
     set(dest ${dest_dir}/${entry})
-    string(REGEX REPLACE "\\.wav$" ".json" recipe "${entry}")
-    if(entry IN_LIST hb_content_generated OR (entry MATCHES "\\.wav$" AND EXISTS ${source_dir}/${recipe}))
+    string(REGEX REPLACE "\\.(wav|ogg)$" ".json" recipe "${entry}")
+    if(entry IN_LIST hb_content_generated OR (entry MATCHES "\\.(wav|ogg)$" AND EXISTS ${source_dir}/${recipe}))
       continue()
     elseif(entry IN_LIST hb_content_mixed AND IS_DIRECTORY ${source_dir}/${entry})
       if(IS_SYMLINK ${dest})

@@ -92,7 +92,7 @@ install(TARGETS hopbeat hopbeat-author RUNTIME DESTINATION ${CMAKE_INSTALL_BINDI
 set(hb_stale_clips)
 foreach(recipe ${hb_music_recipes})
   get_filename_component(name ${recipe} NAME_WE)
-  list(APPEND hb_stale_clips PATTERN "Music/${name}.wav" EXCLUDE)
+  list(APPEND hb_stale_clips PATTERN "Music/${name}.wav" EXCLUDE PATTERN "Music/${name}.ogg" EXCLUDE)
 endforeach()
 install(DIRECTORY ${HB_CONTENT_SOURCE}/
         DESTINATION ${HB_CONTENT_INSTALL_DIR}

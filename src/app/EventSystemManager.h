@@ -4,7 +4,9 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "app/HandleEvent.h"
@@ -36,5 +38,27 @@ public:
     void ResetForTesting() { m_handles.clear(); }
 
 private:
-    std::map<LocalMessageType, std::vector<HandleEvent>> m_handles;
+    // A type's handlers in registration order. Removal outside a dispatch
+    // leaves a hole (squeezed out before the next dispatch) and finds the
+    // handler through `index`, so registering and removing N handlers costs
+    // O(N log N), not O(N^2). During a dispatch of the type, removal erases
+    // at once, which keeps the walk's documented skipping.
+    struct Entry {
+        std::uint64_t seq;
+        HandleEvent handle;
+        bool removed = false;
+    };
+    struct List {
+        std::vector<Entry> entries;
+        std::unordered_multimap<std::size_t, std::uint64_t> index;  // hash -> seq
+        std::uint64_t nextSeq = 0;
+        // Where each seq sits in `entries`: pos[seq - baseSeq], -1 once gone.
+        std::uint64_t baseSeq = 0;
+        std::vector<std::int64_t> pos;
+        std::size_t holes = 0;
+        int dispatching = 0;
+        void Compact();
+        void Reindex(std::size_t from);
+    };
+    std::map<LocalMessageType, List> m_handles;
 };

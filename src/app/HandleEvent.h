@@ -10,7 +10,11 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 #include "app/LocalMessageType.h"
@@ -34,6 +38,8 @@ public:
     // Calls the handler; an empty one does nothing.
     void operator()(LocalMessageType type, const std::any& eventObject) const;
     bool operator==(const HandleEvent& other) const;
+    // Equal handlers have equal hashes (the bus finds a handler by it).
+    std::size_t Hash() const { return m_callable ? m_callable->Hash() : 0; }
 
 private:
     struct Callable {
@@ -41,6 +47,7 @@ private:
         virtual bool Alive() const = 0;
         virtual void Call(LocalMessageType type, const std::any& eventObject) const = 0;
         virtual bool Same(const Callable& other) const = 0;
+        virtual std::size_t Hash() const = 0;
     };
 
     struct Free final : Callable {
@@ -51,6 +58,7 @@ private:
             auto* o = dynamic_cast<const Free*>(&other);
             return o && o->function == function;
         }
+        std::size_t Hash() const override { return std::hash<Function>{}(function); }
         Function function;
     };
 
@@ -74,6 +82,17 @@ private:
             // dead one's address is not taken for it.
             if constexpr (kInWorld) return o->life == life;
             return o->target == target;
+        }
+        std::size_t Hash() const override {
+            char bytes[sizeof(Method<T>)];
+            std::memcpy(bytes, &method, sizeof bytes);
+            std::size_t h = std::hash<std::string_view>{}(std::string_view(bytes, sizeof bytes));
+            const void* who;
+            if constexpr (kInWorld)
+                who = life.get();
+            else
+                who = target;
+            return h ^ (std::hash<const void*>{}(who) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
         }
         T* target;
         Method<T> method;

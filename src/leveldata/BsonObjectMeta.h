@@ -12,5 +12,5 @@ struct BsonObjectMeta {
     const TypeDesc* ElemType = nullptr;
     bool IsDict = false;
     // Members by name, declared types filled in.
-    std::map<std::string, BsonPropertyMeta> Properties;
+    std::map<std::string, BsonPropertyMeta, std::less<>> Properties;
 };

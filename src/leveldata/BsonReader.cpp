@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "leveldata/Bson.h"
@@ -388,8 +390,13 @@ BsonValue BsonReader::ReadArray(const TypeDesc& type) {
     std::size_t end = m_pos + static_cast<std::size_t>(length);
     PushLimit(end);
     while (m_pos < end) {
-        BsonValue item = Decode(*meta.ItemType);
         std::size_t n = type.size(box.data.get());
+        if (DecodeInto(*meta.ItemType, [&] {
+                type.resize(box.data.get(), n + 1);
+                return type.at(box.data.get(), n);
+            }))
+            continue;
+        BsonValue item = Decode(*meta.ItemType);
         // An absent item is appended as absent: in a list of plain values
         // that is the item type's empty value.
         type.resize(box.data.get(), n + 1);
@@ -398,6 +405,160 @@ BsonValue BsonReader::ReadArray(const TypeDesc& type) {
     }
     PopLimit();
     return box;
+}
+
+int BsonReader::DirectKind(const TypeDesc& declared) const {
+    if (m_pos >= limit()) return 0;
+    const auto tag = static_cast<BsonValueType>(m_data[m_pos]);
+    switch (declared.kind) {
+        case Kind::Record:
+            return tag == BsonValueType::Object && declared.makeDefault && declared.copy ? 1 : 0;
+        case Kind::List:
+            return tag == BsonValueType::Array ? 2 : 0;
+        case Kind::Bool:
+            return tag == BsonValueType::Bool ? 3 : 0;
+        case Kind::UInt8:
+            return tag == BsonValueType::Byte ? 3 : 0;
+        case Kind::Int32:
+            return tag == BsonValueType::Int ? 3 : 0;
+        case Kind::Int64:
+            return tag == BsonValueType::Int64 ? 3 : 0;
+        case Kind::Float:
+            return tag == BsonValueType::Float ? 3 : 0;
+        case Kind::Double:
+            return tag == BsonValueType::Double ? 3 : 0;
+        case Kind::String:
+            return tag == BsonValueType::String ? 3 : 0;
+        case Kind::Vec2:
+            return tag == BsonValueType::Vec2 ? 3 : 0;
+        case Kind::Vec3:
+            return tag == BsonValueType::Vec3 ? 3 : 0;
+        case Kind::Quat:
+            return tag == BsonValueType::Quat ? 3 : 0;
+        case Kind::Color:
+            return tag == BsonValueType::Color ? 3 : 0;
+        default:
+            return 0;
+    }
+}
+
+void BsonReader::ReadScalarInto(const TypeDesc& type, void* slot) {
+    switch (type.kind) {
+        case Kind::Bool:
+            *static_cast<bool*>(slot) = ReadBool();
+            return;
+        case Kind::UInt8:
+            *static_cast<std::uint8_t*>(slot) = ReadByte();
+            return;
+        case Kind::Int32:
+            *static_cast<std::int32_t*>(slot) = ReadInt();
+            return;
+        case Kind::Int64:
+            *static_cast<std::int64_t*>(slot) = ReadInt64();
+            return;
+        case Kind::Float:
+            *static_cast<float*>(slot) = ReadFloat();
+            return;
+        case Kind::Double:
+            *static_cast<double*>(slot) = ReadDouble();
+            return;
+        case Kind::String:
+            *static_cast<std::string*>(slot) = ReadString();
+            return;
+        case Kind::Vec2:
+            *static_cast<Vec2*>(slot) = ReadVec2();
+            return;
+        case Kind::Vec3:
+            *static_cast<Vec3*>(slot) = ReadVec3();
+            return;
+        case Kind::Quat:
+            *static_cast<Quat*>(slot) = ReadQuat();
+            return;
+        case Kind::Color:
+            *static_cast<Color*>(slot) = ReadColor();
+            return;
+        default:
+            throw std::logic_error("Bson: no direct read for " + type.name);
+    }
+}
+
+namespace {
+// One default value per record type, copied over a slot before it is filled
+// in place, so fields the data leaves out read as they would from a fresh
+// value.
+const void* DefaultOf(const TypeDesc& type) {
+    thread_local std::map<const TypeDesc*, std::shared_ptr<void>> defaults;
+    auto& d = defaults[&type];
+    if (!d) d = type.makeDefault();
+    return d.get();
+}
+}  // namespace
+
+void BsonReader::ReadObjectInto(const TypeDesc& type, void* slot) {
+    const BsonObjectMeta& meta = Bson::AddObjectMeta(type);
+    type.copy(slot, DefaultOf(type));
+    std::int32_t length = ReadBodyLength();
+    std::size_t end = m_pos + static_cast<std::size_t>(length);
+    PushLimit(end);
+    std::string scratch;
+    while (m_pos < end) {
+        std::string_view name = ReadName(scratch);
+        auto member = meta.Properties.find(name);
+        if (member != meta.Properties.end()) {
+            const TypeDesc& declared = *member->second.Type;
+            void* field = member->second.Address(slot);
+            if (DecodeInto(declared, [&] { return field; })) continue;
+            BsonValue v = Decode(declared);
+            Bson::Assign(declared, field, v);
+        } else {
+            Log::Error("The type " + type.name + " doesn't have the property '" + std::string(name) + "'");
+            SkipValue();
+        }
+    }
+    PopLimit();
+}
+
+void BsonReader::ReadArrayInto(const TypeDesc& type, void* slot) {
+    const BsonArrayMeta& meta = Bson::AddArrayMeta(type);
+    if (!meta.IsList || !type.makeDefault) throw BsonCastError("Bson: an array cannot be read as " + type.name);
+    type.resize(slot, 0);
+    std::int32_t length = ReadBodyLength();
+    std::size_t end = m_pos + static_cast<std::size_t>(length);
+    PushLimit(end);
+    while (m_pos < end) {
+        std::size_t n = type.size(slot);
+        if (DecodeInto(*meta.ItemType, [&] {
+                type.resize(slot, n + 1);
+                return type.at(slot, n);
+            }))
+            continue;
+        BsonValue item = Decode(*meta.ItemType);
+        if (!item && meta.ItemType->kind != Kind::Optional)
+            throw BsonCastError("Bson: an absent item" + Where(m_pos - 1) + " cannot be added to a " + type.name);
+        type.resize(slot, n + 1);
+        Bson::Assign(*meta.ItemType, type.at(slot, n), item);
+    }
+    PopLimit();
+}
+
+std::string_view BsonReader::ReadName(std::string& scratch) {
+    // Names are plain ASCII nearly always: those are read in place; anything
+    // else takes ReadString's checks.
+    std::size_t at = m_pos;
+    if (at < limit() && m_data[at] < 0x80) {
+        std::size_t n = m_data[at];
+        if (n <= limit() - at - 1) {
+            const std::uint8_t* p = m_data.data() + at + 1;
+            bool ascii = true;
+            for (std::size_t i = 0; i < n; ++i) ascii = ascii && p[i] < 0x80;
+            if (ascii) {
+                m_pos = at + 1 + n;
+                return {reinterpret_cast<const char*>(p), n};
+            }
+        }
+    }
+    scratch = ReadString();
+    return scratch;
 }
 
 BsonValue BsonReader::ReadObject(const TypeDesc& type) {
@@ -411,6 +572,8 @@ BsonValue BsonReader::ReadObject(const TypeDesc& type) {
         std::string name = ReadString();
         auto member = meta.Properties.find(name);
         if (member != meta.Properties.end()) {
+            void* field = member->second.Address(box.data.get());
+            if (DecodeInto(*member->second.Type, [&] { return field; })) continue;
             BsonValue v = Decode(*member->second.Type);
             Bson::Assign(*member->second.Type, member->second.Address(box.data.get()), v);
         } else if (meta.IsDict) {

@@ -32,6 +32,27 @@ public:
     // Payloads, read after their tag.
     BsonValue ReadObject(const TypeDesc& type);
     BsonValue ReadArray(const TypeDesc& type);
+    // The next value read straight into a slot of `declared` type when it is
+    // stored as exactly that type (the common case): no boxed value, no copy.
+    // Returns false, having read nothing, when the general path (Decode, then
+    // Bson::Assign) must run: another stored kind, an absent value, an optional.
+    // `slot()` is called only when the value is read here.
+    template <class SlotFn>
+    bool DecodeInto(const TypeDesc& declared, SlotFn&& slot) {
+        int how = DirectKind(declared);
+        if (how == 0) return false;
+        if (how == 1) {
+            ++m_pos;
+            ReadObjectInto(declared, slot());
+        } else if (how == 2) {
+            ++m_pos;
+            ReadArrayInto(declared, slot());
+        } else {
+            ++m_pos;
+            ReadScalarInto(declared, slot());
+        }
+        return true;
+    }
     BsonValue ReadEnum(const TypeDesc& type);
     DateTime ReadDateTime();
     bool ReadBool();
@@ -76,6 +97,12 @@ public:
     void Dispose();
 
 private:
+    // 0: general path; 1: a record; 2: a list; 3: a plain value.
+    int DirectKind(const TypeDesc& declared) const;
+    void ReadObjectInto(const TypeDesc& type, void* slot);
+    void ReadArrayInto(const TypeDesc& type, void* slot);
+    void ReadScalarInto(const TypeDesc& type, void* slot);
+    std::string_view ReadName(std::string& scratch);
     void Need(std::size_t n) const;
     void ReadFloats(float* out, std::size_t n);
     std::uint64_t Little(std::size_t n);

@@ -44,10 +44,14 @@ void BsonWriter::PutU16(std::uint16_t v) {
     PutU8(static_cast<std::uint8_t>(v >> 8));
 }
 void BsonWriter::PutU32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) PutU8(static_cast<std::uint8_t>(v >> (8 * i)));
+    if (!_stream) throw std::logic_error("Bson writer used after Dispose");
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    _stream->insert(_stream->end(), b, b + 4);
 }
 void BsonWriter::PutU64(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) PutU8(static_cast<std::uint8_t>(v >> (8 * i)));
+    PutU32(static_cast<std::uint32_t>(v));
+    PutU32(static_cast<std::uint32_t>(v >> 32));
 }
 void BsonWriter::PutFloat(float v) { PutU32(std::bit_cast<std::uint32_t>(v)); }
 void BsonWriter::PutFloats(const float* v, std::size_t n) {
@@ -63,7 +67,25 @@ void BsonWriter::PutText(const std::string& v) {
         n >>= 7;
         PutU8(n ? (b | 0x80) : b);
     } while (n);
-    for (char c : v) PutU8(static_cast<std::uint8_t>(c));
+    _stream->insert(_stream->end(), reinterpret_cast<const std::uint8_t*>(v.data()),
+                    reinterpret_cast<const std::uint8_t*>(v.data()) + v.size());
+}
+
+std::size_t BsonWriter::OpenBody(std::uint8_t tag) {
+    Tag(tag);
+    std::size_t at = _stream->size();
+    PutU32(0);
+    return at;
+}
+
+void BsonWriter::CloseBody(std::size_t at) {
+    std::size_t body = _stream->size() - at - 4;
+    if (body > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        _stream->resize(at - 1);
+        throw BsonFormatError("Bson container body of " + std::to_string(body) + " bytes is too long");
+    }
+    for (int i = 0; i < 4; ++i)
+        (*_stream)[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(body >> (8 * i));
 }
 
 void BsonWriter::PutBody(std::uint8_t tag, const Buffer& body) {
@@ -206,35 +228,35 @@ void BsonWriter::WriteEnum(const TypeDesc& type, const void* value) {
 }
 
 void BsonWriter::WriteList(const TypeDesc& type, const void* value) {
-    BsonWriter body;
-    void* v = const_cast<void*>(value);
-    for (std::size_t i = 0, n = type.size(value); i < n; ++i) {
-        const void* item = type.at(v, i);
-        if (Absent(*type.item, item)) continue;
-        body.Encode(*type.item, item);
-    }
-    PutBody(T(BsonValueType::Array), *body._stream);
+    InBody(T(BsonValueType::Array), [&] {
+        void* v = const_cast<void*>(value);
+        for (std::size_t i = 0, n = type.size(value); i < n; ++i) {
+            const void* item = type.at(v, i);
+            if (Absent(*type.item, item)) continue;
+            Encode(*type.item, item);
+        }
+    });
 }
 
 void BsonWriter::WriteDict(const TypeDesc& type, const void* value) {
-    BsonWriter body;
-    type.forEachEntry(value, [&](const std::string& key, const void* item) {
-        if (Absent(*type.item, item)) return;
-        body.PutText(key);
-        body.Encode(*type.item, item);
+    InBody(T(BsonValueType::Object), [&] {
+        type.forEachEntry(value, [&](const std::string& key, const void* item) {
+            if (Absent(*type.item, item)) return;
+            PutText(key);
+            Encode(*type.item, item);
+        });
     });
-    PutBody(T(BsonValueType::Object), *body._stream);
 }
 
 void BsonWriter::WriteObject(const TypeDesc& type, const void* value) {
-    BsonWriter body;
-    for (const BsonPropertyMeta& member : Bson::AddPropertyMetas(type)) {
-        const void* field = member.Address(value);
-        if (Absent(*member.Info->type, field)) continue;
-        body.PutText(member.name());
-        body.Encode(*member.Info->type, field);
-    }
-    PutBody(T(BsonValueType::Object), *body._stream);
+    InBody(T(BsonValueType::Object), [&] {
+        for (const BsonPropertyMeta& member : Bson::AddPropertyMetas(type)) {
+            const void* field = member.Address(value);
+            if (Absent(*member.Info->type, field)) continue;
+            PutText(member.name());
+            Encode(*member.Info->type, field);
+        }
+    });
 }
 
 void BsonWriter::Encode(const TypeDesc& type, const void* value) {

@@ -83,6 +83,22 @@ private:
     void PutText(const std::string& v);
     // The container's tag, body length and body.
     void PutBody(std::uint8_t tag, const Buffer& body);
+    // A container written in place: its tag and a length slot, then the body
+    // straight into this stream, then the length filled in (no nested
+    // buffer to copy). A failure inside takes the container back out.
+    std::size_t OpenBody(std::uint8_t tag);
+    void CloseBody(std::size_t lengthAt);
+    template <class F>
+    void InBody(std::uint8_t tag, F&& writeBody) {
+        std::size_t at = OpenBody(tag);
+        try {
+            writeBody();
+        } catch (...) {
+            _stream->resize(at - 1);
+            throw;
+        }
+        CloseBody(at);
+    }
 
     std::unique_ptr<Buffer> m_own;
     Buffer* _stream;

@@ -59,7 +59,7 @@ public:
     const nlohmann::json* EntryOf(const GameObject& g) const;
 
     // Tempo and offset from the level's music recipe (the AudioSource clip
-    // "Music/LevelN.wav" → content/Music/LevelN.json); empty when the level
+    // "Music/LevelN.ogg" → content/Music/LevelN.json); empty when the level
     // names no clip or the recipe cannot be read (`why` says which).
     std::optional<BeatGrid> ReadBeatGrid(std::string* why) const;
 

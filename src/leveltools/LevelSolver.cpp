@@ -359,7 +359,9 @@ std::optional<int> LevelNumberForScene(const std::string& sceneName) {
 std::string SolutionReplayJson(const SolveResult& result, const ReplayPlan& plan) {
     nlohmann::ordered_json j;
     j["scene"] = plan.scene;
-    long long base = plan.startFrame - 1;
+    // The start press takes effect in its own frame and the run's first step is
+    // the frame after it: run step t is replay frame startFrame + t.
+    long long base = plan.startFrame;
     j["endFrame"] = base + result.winFrame + plan.tail;
     j["dt"] = 0.016666667;
     if (plan.levelNum) j["prefs"] = {{"CurrentLevelNum", *plan.levelNum}};

@@ -43,8 +43,11 @@ public:
     virtual void OnEnable() {}
     // Before the component's first Update, in the start phase of the frame.
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The World calls only components that override these: the base versions
+    // take the component off the world's update lists, so an override must
+    // not call them.
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     // When the object is destroyed (end of frame), if Awake had run.
     virtual void OnDestroy() {}
@@ -60,4 +63,11 @@ private:
     bool m_awoken = false;
     bool m_started = false;
     bool m_enabledCalled = false;
+    bool m_noUpdate = false;
+    bool m_noLateUpdate = false;
+    // Places in the World's lists (-1: not listed), so removal is O(1).
+    int m_listSlot = -1;
+    int m_updateSlot = -1;
+    int m_lateSlot = -1;
+    int m_unstartedSlot = -1;
 };

@@ -4,14 +4,16 @@
 
 #include "platform/Component.h"
 #include "platform/World.h"
+#include "platform/physics/Physics.h"
 
 GameObject::GameObject(World& world, std::string name) : m_world(&world), m_name(std::move(name)) {}
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->m_parent)
-        if (!g->m_activeSelf) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    bool now = m_activeSelf && (!m_parent || m_parent->m_activeInHierarchy);
+    if (now == m_activeInHierarchy) return;
+    m_activeInHierarchy = now;
+    for (GameObject* c : m_children) c->RefreshActiveInHierarchy();
 }
 
 int GameObject::scene() const {
@@ -28,6 +30,7 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::PropagateActive(bool wasActive) {
+    RefreshActiveInHierarchy();
     bool now = activeInHierarchy();
     if (now != wasActive) m_world->NotifyActiveChanged(*this, now);
 }
@@ -126,9 +129,16 @@ GameObject* GameObject::Find(std::string_view path) const {
     return cur == this ? nullptr : const_cast<GameObject*>(cur);
 }
 
+void GameObject::SetLayer(int layer) {
+    if (m_layer == layer) return;
+    m_layer = layer;
+    if (m_physicsColliders > 0) m_world->physics().ObjectChanged(*this);
+}
+
 void GameObject::MarkTransformChanged() {
     m_worldDirty = true;
     ++m_transformVersion;
+    if (m_physicsColliders > 0) m_world->physics().ObjectChanged(*this);
     for (GameObject* c : m_children) c->MarkTransformChanged();
 }
 

@@ -29,9 +29,10 @@ public:
     const std::string& name() const { return m_name; }
     void SetName(std::string n) { m_name = std::move(n); }
     int layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    void SetLayer(int layer);
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    // Kept up to date by SetActive and SetParent, so reading it is free.
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
     // Runs enable/disable (and first-time awake) on the subtree's components.
     void SetActive(bool active);
     // The scene this object belongs to: its root's.
@@ -154,12 +155,19 @@ private:
     void KeepPose();
     bool MovedInLastStep() const;
     void PropagateActive(bool wasActive);
+    void RefreshActiveInHierarchy();
 
     World* m_world;
     std::string m_name;
     bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
     int m_layer = 0;
     int m_scene = 0;
+    int m_slot = -1;  // in the World's object lists
+    // This object's colliders in the physics world: moving it (or a parent)
+    // or changing its layer tells physics, which checks nothing else per step.
+    int m_physicsColliders = 0;
+    friend class Physics;
     GameObject* m_parent = nullptr;
     std::vector<GameObject*> m_children;
     std::vector<std::unique_ptr<Component>> m_components;

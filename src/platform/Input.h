@@ -52,6 +52,17 @@ public:
     void PressKey(Key k) { PressKey(KeyName(k)); }
     void SetWindowSize(Vec2 size) { m_windowSize = size; }
     static std::string_view KeyName(Key k);
+    // The window lost the keyboard focus: a key of its own, so replays keep it.
+    static constexpr std::string_view kFocusLost = "window:focus-lost";
+    void LoseFocus() {
+        PressKey(kFocusLost);
+        ReleaseKey(kFocusLost);
+    }
+    // Keys (by name) that press the primary pointer, as Space and Up do by
+    // default; the player's settings may bind others.
+    void SetJumpKeys(std::vector<std::string> names) { m_jumpKeys = std::move(names); }
+    bool IsJumpKey(std::string_view name) const { return Has(m_jumpKeys, name); }
+    const std::vector<std::string>& jumpKeys() const { return m_jumpKeys; }
 
     // --- the world's side, at the start of each step
     // Gives each timed event its step through `stepOf(time)`.
@@ -88,6 +99,11 @@ public:
     bool KeyUp(std::string_view name) const;
     bool KeyHeld(std::string_view name) const;
     bool GetKeyDown(Key k) const { return KeyDown(KeyName(k)); }
+    // The first key that went down in this step, or empty.
+    std::string_view FirstKeyDown() const {
+        return m_keysDown.empty() ? std::string_view() : std::string_view(m_keysDown.front());
+    }
+    bool FocusLostThisFrame() const { return KeyDown(kFocusLost); }
 
 private:
     void QueuePointer(InputEvent::Kind kind, std::optional<Vec2> pos);
@@ -99,4 +115,5 @@ private:
     std::vector<std::string> m_keysDown, m_keysUp, m_keysHeld;
     std::vector<InputEvent> m_queue;
     std::optional<double> m_eventTime;
+    std::vector<std::string> m_jumpKeys{"Space", "Up"};
 };

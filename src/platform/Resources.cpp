@@ -59,7 +59,24 @@ std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view r
         Log::Error("resource \"" + std::string(resourcePath) + "\" cannot be read: " + file->string());
         return std::nullopt;
     }
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // One read of the whole file where its size is known; a stream without
+    // one (a pipe) is read to its end.
+    std::vector<std::uint8_t> bytes;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size >= 0 && in) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        if (in.gcount() == size && in.peek() == std::char_traits<char>::eof()) return bytes;
+        in.clear();
+    } else {
+        in.clear();
+        in.seekg(0, std::ios::beg);
+    }
+    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes;
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view resourcePath, std::string_view suffix) {

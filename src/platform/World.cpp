@@ -25,10 +25,13 @@ World::~World() {
     // Tear down without running game hooks: the process or test is ending.
     for (auto& e : m_routines) e.handle.destroy();
     m_routines.clear();
-    m_componentList.clear();
-    m_unstarted.clear();
+    m_components.items.clear();
+    m_update.items.clear();
+    m_lateUpdate.items.clear();
+    m_unstarted.items.clear();
     m_objectList.clear();
     m_objects.clear();
+    m_dying.clear();
     if (CurrentSlot() == this) CurrentSlot() = m_previous;
 }
 
@@ -38,6 +41,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
     auto g = std::make_unique<GameObject>(*this, std::move(name));
     GameObject& ref = *g;
     ref.m_scene = m_scenes->activeSceneHandle();
+    ref.m_slot = static_cast<int>(m_objects.size());
     m_objects.push_back(std::move(g));
     m_objectList.push_back(&ref);
     if (parent) ref.SetParent(parent, false);
@@ -47,7 +51,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 std::vector<GameObject*> World::RootObjects() const {
     std::vector<GameObject*> out;
     for (GameObject* g : m_objectList)
-        if (!g->parent()) out.push_back(g);
+        if (g && !g->parent()) out.push_back(g);
     return out;
 }
 
@@ -55,7 +59,7 @@ GameObject* World::Find(std::string_view path) const {
     std::size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     for (GameObject* g : m_objectList) {
-        if (g->parent() || g->name() != head) continue;
+        if (!g || g->parent() || g->name() != head) continue;
         if (slash == std::string_view::npos) return g;
         if (GameObject* f = g->Find(path.substr(slash + 1))) return f;
     }
@@ -84,7 +88,9 @@ void World::DestroyImmediate(GameObject* object) {
 }
 
 void World::RegisterComponent(Component& c) {
-    m_componentList.push_back(&c);
+    m_components.Add(&c, c.m_listSlot);
+    if (!c.m_noUpdate) m_update.Add(&c, c.m_updateSlot);
+    if (!c.m_noLateUpdate) m_lateUpdate.Add(&c, c.m_lateSlot);
     if (!awakeDeferred() && c.gameObject().activeInHierarchy()) {
         c.m_awoken = true;
         c.Awake();
@@ -92,13 +98,15 @@ void World::RegisterComponent(Component& c) {
             c.m_enabledCalled = true;
             c.OnEnable();
         }
-        m_unstarted.push_back(&c);
+        QueueStart(c);
     }
 }
 
 void World::UnregisterComponent(Component& c) {
-    m_componentList.erase(std::remove(m_componentList.begin(), m_componentList.end(), &c), m_componentList.end());
-    m_unstarted.erase(std::remove(m_unstarted.begin(), m_unstarted.end(), &c), m_unstarted.end());
+    m_components.Remove(c.m_listSlot);
+    m_update.Remove(c.m_updateSlot);
+    m_lateUpdate.Remove(c.m_lateSlot);
+    m_unstarted.Remove(c.m_unstartedSlot);
 }
 
 void World::RunAwake(GameObject& root) {
@@ -115,7 +123,7 @@ void World::RunAwake(GameObject& root) {
             c->m_enabledCalled = true;
             c->OnEnable();
         }
-        m_unstarted.push_back(c);
+        QueueStart(*c);
     }
     std::vector<GameObject*> kids = root.m_children;
     for (GameObject* ch : kids) RunAwake(*ch);
@@ -130,7 +138,7 @@ void World::NotifyActiveChanged(GameObject& root, bool nowActive) {
                 if (!c->m_awoken) {
                     c->m_awoken = true;
                     c->Awake();
-                    m_unstarted.push_back(c.get());
+                    QueueStart(*c);
                 }
                 if (c->m_enabled && !c->m_enabledCalled) {
                     c->m_enabledCalled = true;
@@ -194,18 +202,24 @@ void World::StopRoutines(Component& owner) {
 
 void World::PhaseStart() {
     std::vector<Component*> pending;
-    pending.swap(m_unstarted);
+    pending.swap(m_startBuffer);
+    pending.swap(m_unstarted.items);
+    m_unstarted.holes = 0;
+    for (Component* c : pending)
+        if (c) c->m_unstartedSlot = -1;
     for (std::size_t i = 0; i < pending.size(); ++i) {
         Component* c = pending[i];
-        if (c->m_started) continue;
+        if (!c || c->m_started) continue;
         if (c->m_destroyPending) continue;
         if (!c->isActiveAndEnabled()) {
-            m_unstarted.push_back(c);  // starts once it is active and enabled
+            QueueStart(*c);  // starts once it is active and enabled
             continue;
         }
         c->m_started = true;
         c->Start();
     }
+    pending.clear();
+    pending.swap(m_startBuffer);
 }
 
 void World::PhaseRoutines() {
@@ -296,19 +310,32 @@ void World::Step(double unscaledDt) {
     m_physics->Step();
     phase("physics");
 
+    // A component the update adds waits for the next frame, as does one the
+    // start phase skipped.
+    auto compact = [](SlotList<Component>& list, int Component::*slot) {
+        list.Compact([slot](Component& c) -> int& { return c.*slot; });
+    };
     std::vector<Component*> snapshot;
     snapshot.swap(m_stepSnapshot);
-    snapshot.assign(m_componentList.begin(), m_componentList.end());
+    compact(m_update, &Component::m_updateSlot);
+    snapshot.assign(m_update.items.begin(), m_update.items.end());
     for (Component* c : snapshot)
-        if (c->m_started && !c->m_destroyPending && c->isActiveAndEnabled()) c->Update();
+        if (c->m_started && !c->m_destroyPending && c->isActiveAndEnabled()) {
+            c->Update();
+            if (c->m_noUpdate) m_update.Remove(c->m_updateSlot);
+        }
     phase("update");
 
     PhaseRoutines();
     phase("routines");
 
-    snapshot.assign(m_componentList.begin(), m_componentList.end());
+    compact(m_lateUpdate, &Component::m_lateSlot);
+    snapshot.assign(m_lateUpdate.items.begin(), m_lateUpdate.items.end());
     for (Component* c : snapshot)
-        if (c->m_started && !c->m_destroyPending && c->isActiveAndEnabled()) c->LateUpdate();
+        if (c->m_started && !c->m_destroyPending && c->isActiveAndEnabled()) {
+            c->LateUpdate();
+            if (c->m_noLateUpdate) m_lateUpdate.Remove(c->m_lateSlot);
+        }
     snapshot.clear();
     snapshot.swap(m_stepSnapshot);
     phase("lateupdate");
@@ -333,33 +360,75 @@ void World::DetachComponent(Component* c) {
 }
 
 void World::DestroyNow(GameObject* g) {
-    // Children first so that a parent's OnDestroy still sees its own state.
-    std::vector<GameObject*> kids = g->m_children;
-    for (GameObject* ch : kids) DestroyNow(ch);
+    DestroyTree(g, nullptr);
+    FreeDestroyed();
+}
+
+// Children first so that a parent's OnDestroy still sees its own state. A
+// child of a dying parent is not taken out of the parent's list one by one
+// (that is quadratic in the number of children); the parent drops its dead
+// children at once, and memory is freed when the whole destruction is over,
+// so no list ever holds a dangling pointer meanwhile.
+void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
+    if (!g->lifeline()->object || g->m_slot < 0) return;
+    if (!g->m_children.empty()) {
+        std::vector<GameObject*> kids = g->m_children;
+        for (GameObject* ch : kids) DestroyTree(ch, g);
+        std::erase_if(g->m_children, [](GameObject* ch) { return ch->m_slot < 0; });
+    }
     for (auto& c : g->m_components) DetachComponent(c.get());
     g->m_components.clear();
     if (g->m_parent) {
-        auto& sib = g->m_parent->m_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), g), sib.end());
+        if (g->m_parent != dyingParent) {
+            auto& sib = g->m_parent->m_children;
+            sib.erase(std::remove(sib.begin(), sib.end(), g), sib.end());
+        }
         g->m_parent = nullptr;
+        g->RefreshActiveInHierarchy();
     }
-    m_objectList.erase(std::remove(m_objectList.begin(), m_objectList.end(), g), m_objectList.end());
-    auto it = std::find_if(m_objects.begin(), m_objects.end(), [&](auto& p) { return p.get() == g; });
-    if (it != m_objects.end()) m_objects.erase(it);
+    // References read empty from here on, as they will once it is freed.
+    static_cast<Object*>(g)->m_lifeline->object = nullptr;
+    auto slot = static_cast<std::size_t>(g->m_slot);
+    g->m_slot = -1;
+    m_objectList[slot] = nullptr;
+    m_dying.push_back(std::move(m_objects[slot]));
+    ++m_objectHoles;
+}
+
+void World::FreeDestroyed() {
+    m_dying.clear();
+    auto compact = [](SlotList<Component>& list, int Component::*slot) {
+        list.Compact([slot](Component& c) -> int& { return c.*slot; });
+    };
+    compact(m_components, &Component::m_listSlot);
+    if (m_objectHoles == 0) return;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+        if (!m_objects[i]) continue;
+        if (n != i) m_objects[n] = std::move(m_objects[i]);
+        m_objects[n]->m_slot = static_cast<int>(n);
+        m_objectList[n] = m_objects[n].get();
+        ++n;
+    }
+    m_objects.resize(n);
+    m_objectList.resize(n);
+    m_objectHoles = 0;
 }
 
 void World::FlushDestroyed() {
+    if (m_destroyQueue.empty()) return;
     while (!m_destroyQueue.empty()) {
         std::vector<Object*> queue;
         queue.swap(m_destroyQueue);
         // A queued object may already be gone with an ancestor; check by lifeline.
         std::vector<std::shared_ptr<Lifeline>> lives;
+        lives.reserve(queue.size());
         for (Object* o : queue) lives.push_back(o->lifeline());
         for (std::size_t i = 0; i < queue.size(); ++i) {
             if (!lives[i]->object) continue;
             Object* o = queue[i];
             if (auto* g = dynamic_cast<GameObject*>(o)) {
-                DestroyNow(g);
+                DestroyTree(g, nullptr);
             } else if (auto* c = dynamic_cast<Component*>(o)) {
                 GameObject& owner = c->gameObject();
                 DetachComponent(c);
@@ -368,17 +437,21 @@ void World::FlushDestroyed() {
             }
         }
     }
+    FreeDestroyed();
 }
 
 void World::DestroySceneObjects(int sceneHandle) {
     std::vector<GameObject*> roots;
     for (GameObject* g : m_objectList)
-        if (!g->parent() && g->m_scene == sceneHandle) roots.push_back(g);
+        if (g && !g->parent() && g->m_scene == sceneHandle) roots.push_back(g);
     for (GameObject* g : roots) Destroy(g);
     FlushDestroyed();
 }
 
 // --- Component
+
+void Component::Update() { m_noUpdate = true; }
+void Component::LateUpdate() { m_noLateUpdate = true; }
 
 void Component::SetEnabled(bool e) {
     if (m_enabled == e) return;

@@ -12,6 +12,7 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Routine.h"
+#include "platform/SlotList.h"
 #include "platform/StepClock.h"
 
 class Physics;
@@ -46,6 +47,8 @@ public:
     void DontDestroyOnLoad(GameObject& object);
     void SetSceneOf(GameObject& root, int sceneHandle) { root.root()->m_scene = sceneHandle; }
 
+    // In creation order. While objects are being destroyed (in OnDestroy and
+    // OnDisable at the frame end) a destroyed one's entry reads null.
     const std::vector<GameObject*>& objects() const { return m_objectList; }
     std::vector<GameObject*> RootObjects() const;
     // A root by name, or a path from a root ("UIPool/First").
@@ -55,14 +58,14 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : m_componentList)
+        for (Component* c : m_components.items)
             if (auto* t = dynamic_cast<T*>(c))
                 if (includeInactive || c->gameObject().activeInHierarchy()) out.push_back(t);
         return out;
     }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : m_componentList)
+        for (Component* c : m_components.items)
             if (auto* t = dynamic_cast<T*>(c))
                 if (includeInactive || c->gameObject().activeInHierarchy()) return t;
         return nullptr;
@@ -152,7 +155,10 @@ private:
     void PhaseStart();
     void PhaseRoutines();
     void DestroyNow(GameObject* g);
+    void DestroyTree(GameObject* g, GameObject* dyingParent);
+    void FreeDestroyed();
     void DetachComponent(Component* c);
+    void QueueStart(Component& c) { m_unstarted.Add(&c, c.m_unstartedSlot); }
 
     FrameTime m_time;
     Input m_input;
@@ -160,10 +166,19 @@ private:
     std::vector<InputEvent> m_stepEvents;  // reused by each step
     float m_renderAlpha = 1;
     bool m_inStep = false;
+    // m_objects owns, m_objectList reads; both indexed by GameObject::m_slot.
+    // A destroyed object leaves a null in both until the frame end's
+    // destruction is over (so removing N objects costs O(N), not O(N^2)).
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<GameObject*> m_objectList;
-    std::vector<Component*> m_componentList;
-    std::vector<Component*> m_unstarted;
+    std::size_t m_objectHoles = 0;
+    std::vector<std::unique_ptr<GameObject>> m_dying;  // freed once destruction is over
+    SlotList<Component> m_components;
+    // Only components whose type overrides Update / LateUpdate stay here.
+    SlotList<Component> m_update;
+    SlotList<Component> m_lateUpdate;
+    SlotList<Component> m_unstarted;
+    std::vector<Component*> m_startBuffer;  // reused by PhaseStart
     std::vector<Object*> m_destroyQueue;
     // Reused by Step so the per-frame component snapshot does not allocate;
     // a nested Step finds it empty and simply allocates its own.

@@ -28,7 +28,13 @@ public:
     // Once per level initialisation, by the map controller.
     virtual void OnInit() {}
     // Each frame update while the run is going, for elements on the update list.
-    virtual void OnUpdate(float /*deltaTime*/) {}
+    // An override must not call this one: it tells the map controller that
+    // the element has nothing to update, so it is not called again.
+    virtual void OnUpdate(float /*deltaTime*/) { m_updatesNothing = true; }
+    bool updatesNothing() const { return m_updatesNothing; }
     // When the level is reset, before the next OnInit().
     virtual void OnRefresh() {}
+
+private:
+    bool m_updatesNothing = false;
 };

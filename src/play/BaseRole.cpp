@@ -6,6 +6,7 @@
 
 #include "leveldata/Grid.h"
 #include "platform/Log.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
 #include "play/BaseElement.h"
 #include "play/BaseTile.h"
@@ -13,6 +14,7 @@
 #include "play/ICollider.h"
 #include "play/LayerMaskUtil.h"
 #include "play/MapController.h"
+#include "play/SoundEffects.h"
 
 HB_REGISTER_COMPONENT(BaseRole, Component)
 
@@ -85,9 +87,13 @@ void BaseRole::SwitchState(State state) {
     m_state = state;
 }
 
-bool BaseRole::SetJumpData(const RoleJumpData& data, std::string_view source) {
+bool BaseRole::SetJumpData(const RoleJumpData& data, std::string_view source) { return SetJumpData(data, source, {}); }
+
+bool BaseRole::SetJumpData(const RoleJumpData& data, std::string_view kind, std::string_view name) {
     if (!(data.distance > 0) || !std::isfinite(data.distance) || !std::isfinite(data.height)) {
-        Log::Warning(std::string(source) + ": jump refused, its distance must be a positive number (distance " +
+        std::string source(kind);
+        if (name.data()) source.append(" ").append(name);
+        Log::Warning(source + ": jump refused, its distance must be a positive number (distance " +
                      std::to_string(data.distance) + ", height " + std::to_string(data.height) + ")");
         return false;
     }
@@ -107,7 +113,10 @@ void BaseRole::OnTriggerEnter(BoxCollider& other) {
                 m_currentGrid = tile->m_grid;
             }
             GameController* gc = GameController::Instance.Get();
-            if (gc && gc->m_state == GameController::State::Run && IsCanDescent()) SwitchState(State::Move);
+            if (gc && gc->m_state == GameController::State::Run && IsCanDescent()) {
+                if (m_state == State::Jump) AudioSource::PlayOneShot(SoundEffects::kLand);
+                SwitchState(State::Move);
+            }
         }
     }
     if (auto* c = dynamic_cast<ICollider*>(element)) c->OnTriggerEnterForRole(other);

@@ -60,6 +60,8 @@ public:
     // warning naming `source`, and the current record stays. Callers switch
     // to Jump only when this accepts.
     bool SetJumpData(const RoleJumpData& data, std::string_view source);
+    // The same, the source named "<kind> <name>" (built only for the warning).
+    bool SetJumpData(const RoleJumpData& data, std::string_view kind, std::string_view name);
 
     void OnTriggerEnter(BoxCollider& other) override;
     void OnTriggerExit(BoxCollider& other) override;

@@ -51,7 +51,29 @@ void CameraController::OnUpdate(float deltaTime) {
         Vec3 p = cam.position();
         p.y = mathf::Lerp(p.y, target, m_lerpSpeed * deltaTime);
         cam.SetPosition(p);
+        KeepInView(*role);
     }
+}
+
+void CameraController::KeepInView(BaseRole& role) {
+    // The eased follow lags behind a jump pad's long throw and can lose the
+    // role behind the HUD or below the screen: past the band, the camera's
+    // height is corrected so the role sits on the band's edge.
+    GameObject& cam = m_camera->transform();
+    const Vec3 at = role.transform().position();
+    const Vec3 v = m_camera->WorldToViewportPoint(at);
+    const float v0 = v.y;
+    // Only a role the camera is framing: in front of it and across its width.
+    if (!std::isfinite(v0) || v.z <= 0 || v.x < 0 || v.x > 1) return;
+    if (v0 >= kViewBottom && v0 <= kViewTop) return;
+    const float target = v0 > kViewTop ? kViewTop : kViewBottom;
+    const Vec3 p = cam.position();
+    // How far the role moves on screen per world unit of camera height.
+    cam.SetPosition(p + Vec3{0, 1, 0});
+    const float slope = m_camera->WorldToViewportPoint(at).y - v0;
+    cam.SetPosition(p);
+    if (!std::isfinite(slope) || std::fabs(slope) < 1e-6f) return;
+    cam.SetPosition(p + Vec3{0, (target - v0) / slope, 0});
 }
 
 void CameraController::OnRefresh() {

@@ -10,6 +10,7 @@
 #include "platform/Reflection.h"
 #include "play/GameController.h"
 
+class BaseRole;
 class Camera;
 class ParticleSystem;
 
@@ -39,4 +40,12 @@ public:
     void OnRefresh();
     void OnWin();
     void OnFail(GameController::FailType) {}
+
+    // The band of screen height (viewport units, 0 at the bottom) the role is
+    // kept in: clear of the HUD's top bar and of the bottom edge.
+    static constexpr float kViewBottom = 0.14f;
+    static constexpr float kViewTop = 0.76f;
+
+private:
+    void KeepInView(BaseRole& role);
 };

@@ -11,6 +11,8 @@
 #include "platform/RunRecording.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/Camera.h"
 #include "platform/render/DebugDraw.h"
 #include "play/AuthoringView.h"
 #include "play/BaseRole.h"
@@ -26,6 +28,7 @@ HB_REGISTER_COMPONENT(GameController, Component, HB_FIELD(GameController, m_mapC
                       HB_FIELD(GameController, m_inputController), HB_FIELD(GameController, m_musicController))
 
 Ref<GameController> GameController::Instance;
+std::function<bool()> GameController::s_insteadOfNextLevel;
 
 namespace {
 const char* EnumText(GameController::FailType t) {
@@ -126,16 +129,20 @@ BaseRole* GameController::CurrentRole() {
 }
 
 void GameController::Update() {
-    if (m_state != State::Run || !m_sceneReady) return;
+    if (m_state != State::Run || !m_sceneReady || m_paused) return;
     m_inputController->OnUpdate(Time::deltaTime());
     m_mapController->OnUpdate(Time::deltaTime());
 }
 
 void GameController::LateUpdate() {
-    if (m_state == State::Run && m_sceneReady) {
+    if (m_state == State::Run && m_sceneReady && !m_paused) {
         m_playerController->OnUpdate(Time::deltaTime());
         m_musicController->OnUpdate(Time::deltaTime());
         m_cameraController->OnUpdate(Time::deltaTime());
+        if (m_practice) {
+            m_sinceCheckpoint += Time::deltaTime();
+            if (m_sinceCheckpoint >= kAutoCheckpoint) PlaceCheckpoint();
+        }
     }
     // After the frame's movement and in every play state, so the designer
     // sees the level standing as well as running.
@@ -159,7 +166,7 @@ void GameController::HandlerFail(LocalMessageType, const std::any& eventObject) 
     if (m_playerController) m_playerController->OnFail(failType);
     if (m_cameraController) m_cameraController->OnFail(failType);
     Log::Info(name() + " , " + EnumText(failType));
-    StartCoroutine(WaitOpenReportButton());
+    StartCoroutine(m_practice && !m_checkpoints.empty() ? WaitPracticeRestore() : WaitOpenReportButton());
     m_state = State::Fail;
 }
 
@@ -188,6 +195,10 @@ void GameController::ReportWin() {
 
 Routine GameController::WaitOpenReportButton() {
     co_await WaitSeconds{kReportDelay};
+    CloseCurtain();
+}
+
+void GameController::CloseCurtain() {
     Ref<GameController> self(this);
     auto finished = [self] {
         if (GameController* gc = self.Get()) gc->OnCurtainClosed();
@@ -200,7 +211,74 @@ Routine GameController::WaitOpenReportButton() {
         finished();
 }
 
+bool GameController::RestartAttempt() {
+    if (!m_sceneReady || m_restarting || (m_state != State::Run && m_state != State::Idle)) return false;
+    m_paused = false;
+    m_restarting = true;
+    if (m_musicController) m_musicController->OnFail(FailType::Null);
+    if (m_playerController) m_playerController->OnFail(FailType::Null);
+    if (m_cameraController) m_cameraController->OnFail(FailType::Null);
+    m_state = State::Fail;
+    CloseCurtain();
+    return true;
+}
+
+void GameController::AbandonRun() {
+    if (!m_sceneReady || m_state == State::Win) return;
+    StopAllCoroutines();
+    m_paused = false;
+    if (m_musicController) m_musicController->OnFail(FailType::Null);
+    Restart();
+}
+
+void GameController::SetPractice(bool on) {
+    m_practice = on;
+    m_checkpoints.clear();
+    m_sinceCheckpoint = 0;
+}
+
+bool GameController::PlaceCheckpoint() {
+    BaseRole* role = CurrentRole();
+    if (!m_sceneReady || m_state != State::Run || m_paused || !role || role->m_state != BaseRole::State::Move ||
+        !role->IsGround())
+        return false;
+    Checkpoint c;
+    c.player = m_playerController->transform().position();
+    c.role = role->transform().position();
+    if (Camera* cam = m_cameraController->m_camera.Get()) {
+        c.camera = cam->transform().position();
+        c.fieldOfView = cam->fieldOfView;
+    }
+    if (m_musicController->m_background) c.musicTime = m_musicController->m_background->time();
+    m_checkpoints.push_back(c);
+    m_sinceCheckpoint = 0;
+    Log::Info("practice: checkpoint " + std::to_string(m_checkpoints.size()));
+    return true;
+}
+
+Routine GameController::WaitPracticeRestore() {
+    co_await WaitSeconds{kPracticeRestoreDelay};
+    if (m_checkpoints.empty()) co_return;
+    const Checkpoint c = m_checkpoints.back();
+    // The level as at its start, then the run carried to the checkpoint: the
+    // distance-driven scenery follows the player's distance by itself.
+    Restart();
+    StartRun();
+    m_playerController->transform().SetPosition(c.player);
+    if (BaseRole* role = CurrentRole()) role->transform().SetPosition(c.role);
+    if (Camera* cam = m_cameraController->m_camera.Get()) {
+        cam->transform().SetPosition(c.camera);
+        cam->fieldOfView = c.fieldOfView;
+        if (Camera* back = m_cameraController->m_backgroundCamera.Get()) back->fieldOfView = c.fieldOfView;
+    }
+    // This frame's music has been played already, its run step is still to come.
+    if (m_musicController->m_background) m_musicController->m_background->SetTime(c.musicTime + Time::deltaTime());
+    m_sinceCheckpoint = 0;
+    Log::Info("practice: back to checkpoint " + std::to_string(m_checkpoints.size()));
+}
+
 void GameController::OnCurtainClosed() {
+    m_restarting = false;
     if (m_state == State::Win) {
         StartCoroutine(WaitNext());
         return;
@@ -225,6 +303,8 @@ Routine GameController::WaitNext() {
     co_await WaitSeconds{kNextDelay};
     if (ILevelScreens* screens = ILevelScreens::Installed()) screens->AdvanceLevel();
     auto& states = StateManager::Instance();
+    // The screens may take the game elsewhere (after the last level, to the list of levels).
+    if (s_insteadOfNextLevel && s_insteadOfNextLevel()) co_return;
     // Only the app registers the loading state; a level played on its own stops here.
     if (states.GetState<::State>(StateNames::LoadingSelectToGameState))
         states.ActiveState(StateNames::LoadingSelectToGameState);

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/LocalMessageType.h"
 #include "platform/Component.h"
+#include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Reflection.h"
 #include "platform/Routine.h"
@@ -56,6 +58,37 @@ public:
     void Restart();
     // Called by the HUD's start buttons; sets Run whatever the state.
     void StartRun();
+    // Holds the run where it is (the player paused): the sub-controllers get no
+    // frame calls and taps are not taken; game time is stopped by the caller.
+    void SetPaused(bool paused) { m_paused = paused; }
+    bool paused() const { return m_paused; }
+    // The player asked for a fresh attempt: the attempt ends now and the level
+    // resets behind the curtain as after a fail, without the report delay.
+    // Only while the run is going (or standing ready); false otherwise.
+    bool RestartAttempt();
+    // Resets the level in place at once (no curtain), e.g. when the player
+    // leaves a paused run for the level select.
+    void AbandonRun();
+
+    // --- practice: a fail goes back to the last checkpoint instead of the start
+    struct Checkpoint {
+        Vec3 player, role, camera;
+        float fieldOfView = 0;
+        double musicTime = 0;
+    };
+    void SetPractice(bool on);
+    bool practice() const { return m_practice; }
+    // Places a checkpoint where the role runs now; only while the run is going
+    // with the role on the ground. False otherwise.
+    bool PlaceCheckpoint();
+    const std::vector<Checkpoint>& checkpoints() const { return m_checkpoints; }
+    // Checkpoints come by themselves this often (seconds of run), at the next
+    // moment the role is on the ground.
+    static constexpr float kAutoCheckpoint = 8.0f;
+    // A practice fall shows for this long before the run goes on from the checkpoint.
+    static constexpr float kPracticeRestoreDelay = 0.6f;
+    Routine WaitPracticeRestore();
+
     // Progress of the role between the map's start (0) and end (1); exactly 1
     // once won; not clamped.
     float GetProgress() const;
@@ -73,11 +106,16 @@ public:
     Routine WaitOpenReportButton();
     Routine WaitRestart();
     Routine WaitNext();
+    // The curtain part of the end sequences: closes it, then OnCurtainClosed.
+    void CloseCurtain();
 
     // The seconds each step of the end sequences waits (game time).
     static constexpr float kReportDelay = 1.0f;
     static constexpr float kReopenDelay = 0.5f;
     static constexpr float kNextDelay = 0.5f;
+    // Asked by the next-level step once the level number has gone up: true
+    // when it has taken the game somewhere else than the next level.
+    static std::function<bool()> s_insteadOfNextLevel;
 
     // The scene file this controller was loaded from, for error lines.
     std::string LevelFile() const;
@@ -90,5 +128,11 @@ private:
     // Set at start when every required reference is present; a broken level
     // stays idle instead of failing on a missing part.
     bool m_sceneReady = false;
+    bool m_paused = false;
+    bool m_practice = false;
+    std::vector<Checkpoint> m_checkpoints;
+    float m_sinceCheckpoint = 0;
+    // True while a restart the player asked for is closing the curtain.
+    bool m_restarting = false;
     std::function<void()> m_closeCurtain;
 };

@@ -1,6 +1,7 @@
 #include "play/GridGroup.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 #include "leveldata/Bson.h"
 #include "leveldata/Grid.h"
@@ -83,16 +84,36 @@ std::optional<TileMapScripTable> GridGroup::EntryTileMapScripTable(bool isCreate
     for (const std::vector<BaseElement*>& kind :
          {AsElements(GetAllBaseTiles()), AsElements(GetAllBaseEnemys()), AsElements(GetAllBaseMidgrounds()),
           AsElements(GetAllBaseTriggerBoxs())})
-        if (!Entry(table, kind, isCreateLightingMapData)) return std::nullopt;
+        if (!Entry(table, kind, isCreateLightingMapData, grids)) return std::nullopt;
     return table;
 }
 
 TileMapScripTable* GridGroup::Entry(std::optional<TileMapScripTable>& table,
                                     const std::vector<BaseElement*>& brushBases, bool isCreateLightingMapData) const {
+    return Entry(table, brushBases, isCreateLightingMapData, GetAllGrid());
+}
+
+TileMapScripTable* GridGroup::Entry(std::optional<TileMapScripTable>& table,
+                                    const std::vector<BaseElement*>& brushBases, bool isCreateLightingMapData,
+                                    const std::vector<Grid*>& grids) const {
     if (!table) return nullptr;
+    // Looked up once per call, not per element: the cells of each grid.
+    std::unordered_map<const GridData*, std::unordered_map<Point, std::size_t>> cellIndex;
+    auto cellsOf = [&](GridData& g) -> std::unordered_map<Point, std::size_t>& {
+        auto [it, made] = cellIndex.try_emplace(&g);
+        if (made)
+            for (std::size_t i = 0; i < g.m_gridCellDatas.size(); ++i)
+                it->second.emplace(g.m_gridCellDatas[i].m_point, i);  // the first cell of a point is kept
+        return it->second;
+    };
     for (BaseElement* element : brushBases) {
         const Vec3 p = element->transform().position();
-        Grid* grid = IsOnGrid(p);
+        Grid* grid = nullptr;
+        for (Grid* g : grids)
+            if (g->IsOnGrid(p)) {
+                grid = g;
+                break;
+            }
         if (!grid) {
             Log::Info("未在网格内" + element->name() + "的数据");
             continue;
@@ -104,11 +125,10 @@ TileMapScripTable* GridGroup::Entry(std::optional<TileMapScripTable>& table,
             table.reset();
             return nullptr;
         }
-        GridCellData* cell = TileMapScripTableExtended::GetGridCellDataByPoint(gridData->m_gridCellDatas, point);
-        if (!cell) {
-            gridData->m_gridCellDatas.push_back(GridCellData{point, {}});
-            cell = &gridData->m_gridCellDatas.back();
-        }
+        auto& index = cellsOf(*gridData);
+        auto [at, added] = index.try_emplace(point, gridData->m_gridCellDatas.size());
+        if (added) gridData->m_gridCellDatas.push_back(GridCellData{point, {}});
+        GridCellData* cell = &gridData->m_gridCellDatas[at->second];
         SubstanceData s;
         s.m_type = static_cast<std::int32_t>(element->GetTileObjectType());
         s.m_id = element->m_id;

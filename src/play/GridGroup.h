@@ -56,6 +56,9 @@ public:
     // result is null; otherwise the result is the table.
     TileMapScripTable* Entry(std::optional<TileMapScripTable>& table, const std::vector<BaseElement*>& brushBases,
                              bool isCreateLightingMapData) const;
+    // The same, with the group's grids already listed (GetAllGrid()).
+    TileMapScripTable* Entry(std::optional<TileMapScripTable>& table, const std::vector<BaseElement*>& brushBases,
+                             bool isCreateLightingMapData, const std::vector<Grid*>& grids) const;
     // Objects of the elements whose (kind, brush id) names no brush.
     std::vector<GameObject*> GetNotContainsKeyObjects() const;
 

@@ -1,8 +1,10 @@
 #include "play/InputController.h"
 
 #include "platform/World.h"
+#include "platform/audio/AudioSource.h"
 #include "play/BaseRole.h"
 #include "play/GameController.h"
+#include "play/SoundEffects.h"
 
 HB_REGISTER_COMPONENT(InputController, Component, HB_FIELD(InputController, m_jumpHeight),
                       HB_FIELD(InputController, m_jumpDistance), HB_FIELD(InputController, m_jumpMaxCount))
@@ -24,7 +26,8 @@ void InputController::OnUpdate(float) {
     jump.distance = m_jumpDistance;
     jump.dir = {0, 0, 1};
     jump.isPassiveSkill = false;
-    if (!role->SetJumpData(jump, "InputController " + name())) return;
+    if (!role->SetJumpData(jump, "InputController", name())) return;
     role->SwitchState(BaseRole::State::Jump);
+    AudioSource::PlayOneShot(m_jumpCount == 0 ? SoundEffects::kJump : SoundEffects::kDoubleJump);
     ++m_jumpCount;
 }

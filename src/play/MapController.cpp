@@ -41,6 +41,7 @@ void MapController::OnInit() {
         for (BaseElement* e : m_gridGroup->GetAllBaseElements()) m_allElement.emplace_back(e);
     m_needUpdateElements.clear();
     m_needUpdateElements.reserve(m_allElement.size());
+    m_updating.clear();
 
     bool report = !m_checked;
     m_checked = true;
@@ -64,17 +65,24 @@ void MapController::OnInit() {
         element->OnInit();
         if (NeedsUpdate(*element)) m_needUpdateElements.push_back(ref);
     }
+    m_updating = m_needUpdateElements;
 }
 
 void MapController::OnUpdate(float deltaTime) {
-    for (std::size_t i = 0; i < m_needUpdateElements.size(); ++i)
-        if (BaseElement* e = m_needUpdateElements[i].Get()) e->OnUpdate(deltaTime);
+    bool idle = false;
+    for (std::size_t i = 0; i < m_updating.size(); ++i)
+        if (BaseElement* e = m_updating[i].Get()) {
+            e->OnUpdate(deltaTime);
+            idle = idle || e->updatesNothing();
+        }
+    if (idle) std::erase_if(m_updating, [](const Ref<BaseElement>& r) { return r && r->updatesNothing(); });
 }
 
 void MapController::OnRefresh() {
     for (const Ref<BaseElement>& ref : std::vector<Ref<BaseElement>>(m_allElement))
         if (BaseElement* e = ref.Get()) e->OnRefresh();
     m_needUpdateElements.clear();
+    m_updating.clear();
     m_colliders.clear();
     m_allElement.clear();
 }

@@ -44,6 +44,9 @@ private:
     std::map<int, Ref<BaseElement>> m_colliders;
     std::vector<Ref<BaseElement>> m_allElement;
     std::vector<Ref<BaseElement>> m_needUpdateElements;
+    // The ones of those that have something to update: OnUpdate runs over
+    // this, so a level's cost per frame follows its moving parts.
+    std::vector<Ref<BaseElement>> m_updating;
     // Level faults are reported at the first initialisation only, not at every reset.
     bool m_checked = false;
 };

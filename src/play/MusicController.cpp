@@ -1,6 +1,7 @@
 #include "play/MusicController.h"
 
 #include "platform/audio/AudioSource.h"
+#include "play/SoundEffects.h"
 
 HB_REGISTER_COMPONENT(MusicController, Component, HB_FIELD(MusicController, m_background))
 
@@ -14,10 +15,14 @@ void MusicController::OnStartRun() {
     if (m_background) m_background->Play();
 }
 
-void MusicController::OnFail(GameController::FailType) {
-    if (m_background) m_background->Stop();
+void MusicController::OnFail(GameController::FailType failType) {
+    // A cut clicks; a short fade does not.
+    if (m_background) m_background->FadeOut(kFailFade);
+    // A restart the player asked for (Null) is no death.
+    if (failType != GameController::FailType::Null) AudioSource::PlayOneShot(SoundEffects::kDeath);
 }
 
 void MusicController::OnWin() {
-    if (m_background) m_background->Stop();
+    // The music plays its outro under the win; the next scene's load ends it.
+    AudioSource::PlayOneShot(SoundEffects::kWin);
 }

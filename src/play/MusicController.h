@@ -1,5 +1,6 @@
-// Plays the level's music from its start when the run starts and stops it
-// when the attempt ends. Without a source every operation does nothing.
+// Plays the level's music from its start when the run starts, fades it out
+// when an attempt fails and lets it play on under a win. Without a source
+// every operation does nothing.
 #pragma once
 
 #include "platform/Component.h"
@@ -21,4 +22,6 @@ public:
     void OnRefresh() {}
     void OnFail(GameController::FailType failType);
     void OnWin();
+
+    static constexpr double kFailFade = 0.3;  // seconds
 };

@@ -49,7 +49,7 @@ void TriggerBoxJump::OnTriggerEnterForRole(BoxCollider&) {
     jump.distance = m_data.jumpData->distance;
     jump.dir = transform().forward();
     jump.isPassiveSkill = true;
-    if (role->SetJumpData(jump, "TriggerBoxJump " + name())) role->SwitchState(BaseRole::State::Jump);
+    if (role->SetJumpData(jump, "TriggerBoxJump", name())) role->SwitchState(BaseRole::State::Jump);
 }
 
 void TriggerBoxJump::OnDraw() {

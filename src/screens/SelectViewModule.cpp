@@ -11,7 +11,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "screens/LevelRecords.h"
 #include "screens/LoadingSelectToGameState.h"
+#include "screens/RunShell.h"
 #include "tables/LocalDataManager.h"
 
 HB_REGISTER_VIEW_MODULE(SelectViewModule, 2);
@@ -40,6 +42,7 @@ SelectViewModule::Node::Node(GameObject& obj, std::shared_ptr<Levels_table> tabl
     m_text.Reset(ViewTools::GetComponentByName<Text>(objects, "Text"));
     if (m_text) m_text->text = "id = " + std::to_string(m_table->id) + " , levelName = " + m_table->levelName;
     m_button.Reset(obj.GetComponent<Button>());
+    ShowRecord(obj);
     if (m_button) {
         // The id, not this entry: entries move when the list grows.
         const int levelID = m_table->id;
@@ -47,12 +50,42 @@ SelectViewModule::Node::Node(GameObject& obj, std::shared_ptr<Levels_table> tabl
     }
 }
 
+void SelectViewModule::Node::ShowRecord(GameObject& obj) {
+    // Which levels the player has reached: the first shown one, any played
+    // before, and the one after a level won.
+    const std::string& name = m_table->levelName;
+    LevelRecords records = LevelRecords::Current();
+    bool reached = records.Reached(name);
+    if (!reached) {
+        std::string previous;
+        bool first = true;
+        const auto& rows =
+            LocalDataManager::Instance().GetLocalModelManager().GetLevels_tableModelInstance().GetAllElements();
+        for (const auto& row : rows) {
+            if (!row || row->isShow != 1) continue;
+            if (row->id == m_table->id) {
+                reached = first || (!previous.empty() && records.Wins(previous) > 0);
+                break;
+            }
+            first = false;
+            previous = row->levelName;
+        }
+    }
+    m_locked = !reached;
+    if (GameObject* best = obj.Find("Best"))
+        if (auto* text = best->GetComponent<Text>())
+            text->text = m_locked                 ? "locked"
+                         : records.Wins(name) > 0 ? "complete"
+                                                  : "best " + std::to_string(records.Best(name)) + "%";
+    if (auto* button = obj.GetComponent<Button>()) button->interactable = !m_locked;
+}
+
 void SelectViewModule::Node::OnDestroyLocal() {
     if (GameObject* obj = m_sceneObject.Get()) obj->world().Destroy(obj);
 }
 
 void SelectViewModule::Node::OnClickButtonHandle() {
-    if (m_table) LoadLevel(m_table->id);
+    if (m_table && !m_locked) LoadLevel(m_table->id);
 }
 
 GameObject* SelectViewModule::OnCreate() {
@@ -64,6 +97,12 @@ GameObject* SelectViewModule::OnCreate() {
     m_viewContent.Reset(Named(objects, "Content"));
     if (!m_nodeTemplate || !m_viewContent)
         Log::Error(std::string(kTemplate) + ".json: the level list needs objects named \"Content\" and \"Node\"");
+    // Back to the level being played (the player came from its start screen or pause menu).
+    if (GameObject* back = Named(objects, "Back"))
+        if (auto* button = back->GetComponent<Button>())
+            button->onClick.AddListener([] {
+                if (RunShell* shell = RunShell::Instance.Get()) shell->LeaveLevelSelect();
+            });
     return root;
 }
 

@@ -29,6 +29,12 @@ public:
         std::shared_ptr<Levels_table> m_table;
         Ref<Text> m_text;
         Ref<Button> m_button;
+        // Not reached yet: shown as locked and does not load.
+        bool m_locked = false;
+
+    private:
+        // The entry's "Best" label (best percentage, complete, locked).
+        void ShowRecord(GameObject& obj);
     };
 
     // Room between entries, in layout units.

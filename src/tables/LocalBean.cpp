@@ -3,6 +3,7 @@
 #include <utf8cpp/utf8.h>
 
 #include <bit>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
@@ -24,9 +25,7 @@ void LocalBean::failRead(int size) const {
 }
 
 std::uint64_t LocalBean::readUnsigned(int size) {
-    // The cursor is 32-bit: a file past 2 GiB is read only up to there.
-    const std::int64_t end =
-        std::min<std::int64_t>(static_cast<std::int64_t>(dataSize()), std::numeric_limits<std::int32_t>::max());
+    const std::int64_t end = readEnd();
     if (position < 0 || static_cast<std::int64_t>(position) + size > end) failRead(size);
     std::uint64_t v = 0;
     for (int i = 0; i < size; ++i) v = (v << 8) | (*raws)[static_cast<std::size_t>(position + i)];
@@ -38,8 +37,20 @@ void LocalBean::readBytes(std::span<std::uint8_t> datas, int buffLength) {
     if (buffLength > 0 && static_cast<std::size_t>(buffLength) > datas.size())
         throw std::out_of_range(GetFilename() + ": " + std::to_string(buffLength) + " bytes do not fit a buffer of " +
                                 std::to_string(datas.size()));
+    // All in one copy when the bytes are there; otherwise byte by byte, so
+    // the cursor stops where the data runs out.
+    if (buffLength > 0 && position >= 0 && static_cast<std::int64_t>(position) + buffLength <= readEnd()) {
+        std::memcpy(datas.data(), raws->data() + position, static_cast<std::size_t>(buffLength));
+        position += buffLength;
+        return;
+    }
     for (int i = 0; i < buffLength; ++i)
         datas[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(readUnsigned(1));
+}
+
+std::int64_t LocalBean::readEnd() const {
+    // The cursor is 32-bit: a file past 2 GiB is read only up to there.
+    return std::min<std::int64_t>(static_cast<std::int64_t>(dataSize()), std::numeric_limits<std::int32_t>::max());
 }
 
 std::int16_t LocalBean::readShort() { return static_cast<std::int16_t>(readUnsigned(2)); }
@@ -69,6 +80,18 @@ std::string LocalBean::readLocalString() {
         Log::Info("get string ecode error " + GetFilename() + ": string length " + std::to_string(length) +
                   " at byte " + std::to_string(at) + " is below 2");
         return {};
+    }
+    if (position >= 0 && static_cast<std::int64_t>(position) + n <= readEnd()) {
+        // In place; plain ASCII (the usual text) needs no UTF-8 repair.
+        const auto* p = raws->data() + position;
+        position += n;
+        bool ascii = true;
+        for (int i = 0; i < n; ++i) ascii = ascii && p[i] < 0x80;
+        if (ascii) return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+        std::string out;
+        out.reserve(static_cast<std::size_t>(n));
+        utf8::replace_invalid(p, p + n, std::back_inserter(out));
+        return out;
     }
     std::vector<std::uint8_t> text(static_cast<std::size_t>(n));
     try {

@@ -56,6 +56,7 @@ public:
 
 private:
     std::uint64_t readUnsigned(int size);
+    std::int64_t readEnd() const;
     [[noreturn]] void failRead(int size) const;
     std::size_t dataSize() const { return raws ? raws->size() : 0; }
 };

@@ -6,6 +6,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -33,7 +35,8 @@ public:
     virtual std::unique_ptr<BeanBuilder> GetBuilder() const = 0;
     virtual Key GetBeanKey(const T& bean) const = 0;
     virtual void ArrangeElements() {
-        for (const std::shared_ptr<T>& bean : beans) beansMap[GetBeanKey(*bean)] = bean;
+        // Files are usually in key order: the end hint makes each insert O(1) then.
+        for (const std::shared_ptr<T>& bean : beans) beansMap.insert_or_assign(beansMap.end(), GetBeanKey(*bean), bean);
     }
 
     void initialise() {
@@ -58,9 +61,12 @@ public:
             auto bytes = std::make_shared<const LocalBean::Bytes>(std::move(*loaded));
             const int count = GetElementCount(*bytes);
             int pos = 4;
+            // A count larger than the file could hold reserves no more than it can.
+            if (count > 0)
+                beans.reserve(beans.size() + std::min<std::size_t>(static_cast<std::size_t>(count), bytes->size() / 2));
+            const bool factoryMakesT = FactoryMakesT(*builder);
             for (int i = 0; i < count; ++i) {
-                std::shared_ptr<T> bean =
-                    std::dynamic_pointer_cast<T>(std::shared_ptr<LocalBean>(builder->createBean()));
+                std::shared_ptr<T> bean = MakeBean(*builder, factoryMakesT);
                 if (!bean) throw std::bad_cast();
                 pos = bean->readFromBytes(bytes, pos);
                 beans.push_back(bean);
@@ -75,6 +81,18 @@ public:
             Log::Info(e.what());
             return false;
         }
+    }
+
+    // A record from the class's factory; made in one allocation when the
+    // factory makes exactly a T (the usual case, checked once per read).
+    static std::shared_ptr<T> MakeBean(const BeanBuilder& builder, bool factoryMakesT) {
+        if constexpr (std::is_default_constructible_v<T>)
+            if (factoryMakesT) return std::make_shared<T>();
+        return std::dynamic_pointer_cast<T>(std::shared_ptr<LocalBean>(builder.createBean()));
+    }
+    static bool FactoryMakesT(const BeanBuilder& builder) {
+        std::unique_ptr<LocalBean> sample = builder.createBean();
+        return sample && typeid(*sample) == typeid(T);
     }
 
     // The big-endian record count in the first four bytes.

@@ -167,3 +167,29 @@ TEST_F(EventBusTest, AHandlerOfADestroyedComponentIsSkipped) {
     bus.DispatchEvent(LocalMessageType::CC_GAME_WIN);
     EXPECT_TRUE(calls.empty());
 }
+
+// Removal between dispatches takes the oldest equal handler wherever it sits,
+// from the front, the middle or the back, and the rest keep their order.
+TEST_F(EventBusTest, RemovalBetweenDispatchesTakesTheOldestEqualHandlerAndKeepsTheOrder) {
+    Listener c{"c"};
+    const auto type = LocalMessageType::CC_GAME_FAIL;
+    auto on = [](Listener& l) { return HandleEvent(&l, &Listener::OnEvent); };
+    for (Listener* l : {&a, &b, &a, &c, &b}) bus.RegisterEvent(type, on(*l));
+    bus.RegisterEvent(type, HandleEvent(&FreeA));
+
+    bus.UnRegisterEvent(type, on(a));                // the first of two
+    bus.UnRegisterEvent(type, HandleEvent(&FreeA));  // the back
+    bus.UnRegisterEvent(type, on(c));                // the middle
+    EXPECT_EQ(bus.HandlerCount(type), 3u);
+    bus.DispatchEvent(type);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b.OnEvent", "a.OnEvent", "b.OnEvent"}));
+
+    calls.clear();
+    bus.UnRegisterEvent(type, on(b));
+    bus.RegisterEvent(type, on(c));
+    bus.UnRegisterEvent(type, on(c));  // registered after the holes were squeezed out
+    bus.UnRegisterEvent(type, on(c));  // no more of it: nothing happens
+    bus.DispatchEvent(type);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnEvent", "b.OnEvent"}));
+    EXPECT_EQ(bus.HandlerCount(type), 2u);
+}

@@ -45,9 +45,11 @@ TEST_F(StartupTest, TheBootstrapRegistersEveryModuleViewAndStateWithNothingOpen)
     EXPECT_EQ(DataModuleManager::Instance().ModuleCount(), 2u);
     EXPECT_EQ(StateManager::Instance().StateCount(), 5u);
     ViewModuleManager& views = ViewModuleManager::Instance();
-    ASSERT_EQ(views.ViewCount(), 4u);
+    // The four screens' views, then the overlay, pause menu and settings around a run.
+    ASSERT_EQ(views.ViewCount(), 7u);
     for (ViewNames name : {ViewNames::LoginViewModule, ViewNames::SelectViewModule, ViewNames::LoadingViewModule,
-                           ViewNames::GameViewModule}) {
+                           ViewNames::GameViewModule, ViewNames::RunViewModule, ViewNames::PauseViewModule,
+                           ViewNames::SettingsViewModule}) {
         auto data = views.GetViewModuleData(name);
         ASSERT_NE(data, nullptr) << EnumText(name);
         EXPECT_FALSE(data->m_sceneObject) << EnumText(name);

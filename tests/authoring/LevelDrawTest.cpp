@@ -133,8 +133,9 @@ protected:
 
 }  // namespace
 
-TEST_F(ShippedLevelDrawTest, FirstLevelShowsItsTriggersArcAndGrids) {
-    ASSERT_TRUE(world.scenes().LoadSceneNow("Level1")) << LogText();
+// Level2 brings the first jump pads, so it has an arc to draw.
+TEST_F(ShippedLevelDrawTest, JumpPadLevelShowsItsTriggersArcAndGrids) {
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Level2")) << LogText();
     world.Step(kDt);
     GameController* gc = GameController::Instance.Get();
     ASSERT_NE(gc, nullptr);

@@ -69,3 +69,37 @@ TEST(HeadlessGame, PrefOptionIsStoredBeforeStartUp) {
     s << in.rdbuf();
     EXPECT_NE(s.str().find("\"IsFirst\""), std::string::npos) << s.str();
 }
+
+TEST(HeadlessGame, SettingsChangedInTheMenuAreThereAfterARestartOfTheGame) {
+    std::string prefs = TempPath("settings-prefs.json");
+    std::filesystem::remove(prefs);
+    // Settings from the start screen; music volume up one step; the first
+    // jump key rebound to Z (its row is the ninth); back.
+    std::string first = TempPath("settings-first.json");
+    std::ofstream(first) << R"({"endFrame": 300, "presses": [
+        {"frame": 150, "canvas": [510, -344]}, {"frame": 160, "key": "Right"},
+        {"frame": 170, "key": "Down"}, {"frame": 172, "key": "Down"}, {"frame": 174, "key": "Down"},
+        {"frame": 176, "key": "Down"}, {"frame": 178, "key": "Down"}, {"frame": 180, "key": "Down"},
+        {"frame": 182, "key": "Down"}, {"frame": 184, "key": "Down"}, {"frame": 190, "key": "Return"},
+        {"frame": 200, "key": "Z"}, {"frame": 210, "key": "Escape"}]})";
+    GameRun r1 = RunGame("--replay " + first + " --prefs " + prefs);
+    ASSERT_EQ(r1.exitCode, 0) << r1.err;
+    std::ifstream in(prefs);
+    std::ostringstream s;
+    s << in.rdbuf();
+    EXPECT_NE(s.str().find("\"Settings.MusicVolume\": 90"), std::string::npos) << s.str();
+    EXPECT_NE(s.str().find("\"Settings.JumpKey1\": \"Z\""), std::string::npos) << s.str();
+
+    // A new process: Z now starts the run (a jump key presses like a tap); Space no longer does.
+    std::string second = TempPath("settings-second.json");
+    std::ofstream(second)
+        << R"({"endFrame": 200, "presses": [{"frame": 150, "key": "Space"}, {"frame": 170, "key": "Z"}]})";
+    GameRun r2 = RunGame("--replay " + second + " --trace-frames --prefs " + prefs);
+    ASSERT_EQ(r2.exitCode, 0) << r2.err;
+    std::string started;
+    for (const auto& l : r2.out)
+        if (l.find("OnClickTutorialStartButtonHandler") != std::string::npos ||
+            l.find("OnClickStartButtonHandler") != std::string::npos)
+            started = l;
+    EXPECT_EQ(started.rfind("[170 ", 0), 0u) << started;
+}

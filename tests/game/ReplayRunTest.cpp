@@ -50,7 +50,9 @@ TEST(ReplayRun, EveryShippedReplayWinsAtEveryRateWithTheSameLogAndEndState) {
         GameRun ref = RunGame(base + " --dt 0.0166666667");
         ASSERT_EQ(ref.exitCode, 0) << replay << ref.err;
         EXPECT_TRUE(HasPart(ref, "] CurrentLevelNum=")) << replay << ": the level is won and the next one chosen";
-        EXPECT_FALSE(HasPart(ref, "GameController , ")) << replay << ": " << FirstWith(ref, "GameController , ");
+        // A retry replay fails once on purpose, then wins; the others never fail.
+        const bool retry = replay.stem().string().ends_with("FailThenWin");
+        EXPECT_EQ(HasPart(ref, "GameController , "), retry) << replay << ": " << FirstWith(ref, "GameController , ");
         ASSERT_TRUE(HasPart(ref, "state hash: "));
         for (const Rate& rate : rates) {
             GameRun r = RunGame(base + " " + rate.args);
@@ -67,9 +69,9 @@ TEST(ReplayRun, ADoubleJumpAtThirtyFramesASecondLandsAndRunsOn) {
     TempFolder dir;
     const std::string jump = (dir.Path() / "jump.json").string();
     const std::string none = (dir.Path() / "none.json").string();
-    std::ofstream(jump) << R"({"scene": "Level1", "endFrame": 200, "dt": 0.0333333333,
+    std::ofstream(jump) << R"({"scene": "Level1", "endFrame": 300, "dt": 0.0333333333,
         "presses": [{"frame": 101, "canvas": [0, -230]}, {"frame": 116}, {"frame": 118}]})";
-    std::ofstream(none) << R"({"scene": "Level1", "endFrame": 200, "dt": 0.0333333333,
+    std::ofstream(none) << R"({"scene": "Level1", "endFrame": 300, "dt": 0.0333333333,
         "presses": [{"frame": 101, "canvas": [0, -230]}]})";
     GameRun withJump = RunGame("--replay " + jump + " --dt 0.0333333333 --trace-frames");
     GameRun without = RunGame("--replay " + none + " --dt 0.0333333333 --trace-frames");

@@ -16,7 +16,7 @@ cmake --install "$build" --prefix "$work/installed" >"$work/install.log"
 fail=0
 for f in bin/hopbeat bin/hopbeat-author share/hopbeat/Scenes/Start.json share/hopbeat/Replays/Level1.json \
   share/hopbeat/ExcelData/Levels_table share/hopbeat/ExcelData/Language_languagetable \
-  share/hopbeat/Music/Level1.wav share/applications/org.hopbeat.Hopbeat.desktop \
+  share/hopbeat/Music/Level1.ogg share/applications/org.hopbeat.Hopbeat.desktop \
   share/metainfo/org.hopbeat.Hopbeat.metainfo.xml share/icons/hicolor/48x48/apps/org.hopbeat.Hopbeat.png \
   share/icons/hicolor/256x256/apps/org.hopbeat.Hopbeat.png share/man/man6/hopbeat.6.gz \
   share/man/man1/hopbeat-author.1.gz; do

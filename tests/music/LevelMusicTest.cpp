@@ -1,5 +1,5 @@
 // The shipped level music: built from content/Music/<level>.json, played by
-// the level scenes as Music/<level>.wav, and the beat the role runs to.
+// the level scenes as Music/<level>.ogg, and the beat the role runs to.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <set>
 
 #include "MusicTestSupport.h"
+#include "musicsynth/OggFile.h"
 #include "musicsynth/WavFile.h"
 #include "platform/Resources.h"
 #include "platform/audio/AudioClip.h"
@@ -66,10 +67,10 @@ TEST_P(LevelMusic, LastsItsBarsAtItsTempo) {
     const Level& level = Rendered(GetParam());
     const double bpm = level.json.at("tempo").get<double>();
     const double seconds = level.json.at("bars").get<double>() * 4 * 60 / bpm;
-    EXPECT_GE(bpm, 120);
-    EXPECT_LE(bpm, 140);
-    EXPECT_GE(seconds, 40);
-    EXPECT_LE(seconds, 60);
+    EXPECT_GE(bpm, 100);
+    EXPECT_LE(bpm, 170);
+    EXPECT_GE(seconds, 60);
+    EXPECT_LE(seconds, 180);
     EXPECT_EQ(level.recipe.beatsPerBar, 4);
     EXPECT_NEAR(level.sound.Seconds(), seconds, 0.5 / level.sound.sampleRate);
     EXPECT_EQ(level.sound.Frames(), static_cast<std::size_t>(std::llround(seconds * level.sound.sampleRate)));
@@ -77,11 +78,11 @@ TEST_P(LevelMusic, LastsItsBarsAtItsTempo) {
 
 TEST_P(LevelMusic, TheLevelScenesClipIsTheRecipeAsBuilt) {
     const Level& level = Rendered(GetParam());
-    const std::string clipPath = std::string("Music/") + GetParam() + ".wav";
+    const std::string clipPath = std::string("Music/") + GetParam() + ".ogg";
     const Bytes built = ReadAll(std::filesystem::path(HOPBEAT_CONTENT_DIR) / clipPath);
     // Written by the build's own run of the tool: the same bytes show that
     // rendering is repeatable and that the build is up to date.
-    EXPECT_TRUE(built == musicsynth::WavFile::Encode(level.sound))
+    EXPECT_TRUE(built == musicsynth::OggFile::Encode(level.sound))
         << clipPath << " differs from its recipe rendered now; build the content_music target";
 
     const std::filesystem::path previous = Resources::ContentRoot();
@@ -126,13 +127,16 @@ TEST_P(LevelMusic, NeverClips) {
     EXPECT_EQ(longest, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelMusic, ::testing::Values("Level1", "Level2", "Level3"));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelMusic, ::testing::Values("Level1", "Level2", "Level3", "Level4", "Level5", "Level6",
+                                                                "Level7", "Level8"));
 
 TEST(LevelMusicSet, EachLevelHasItsOwnTempo) {
     std::set<double> tempos;
-    for (const char* name : {"Level1", "Level2", "Level3"})
-        tempos.insert(musicsynth::RecipeParser::Load(kMusic / (std::string(name) + ".json")).tempo);
-    EXPECT_EQ(tempos.size(), 3u);
+    for (int n = 1; n <= 8; ++n)
+        tempos.insert(musicsynth::RecipeParser::Load(kMusic / ("Level" + std::to_string(n) + ".json")).tempo);
+    EXPECT_EQ(tempos.size(), 8u);
+    EXPECT_GE(*tempos.begin(), 100);
+    EXPECT_LE(*tempos.rbegin(), 170);
 }
 
 // The beat check itself: the same mix with its kick 20 ms late, or missing

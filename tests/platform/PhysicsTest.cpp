@@ -93,19 +93,46 @@ TEST_F(PhysicsTest, ChangingCenterOrSizeTakesEffectAtTheNextStep) {
     BoxCollider& wall = Box("wall", {0, 0, 3}, {1, 1, 1});
     world.Step(1.0 / 60);
     ASSERT_TRUE(contacts->log.empty());
-    wall.size = {1, 1, 6};
+    wall.SetSize({1, 1, 6});
     world.Step(1.0 / 60);
     EXPECT_EQ(contacts->log, (std::vector<std::string>{"enter wall"}));
-    wall.center = {0, 5, 0};
+    wall.SetCenter({0, 5, 0});
     world.Step(1.0 / 60);
     EXPECT_EQ(contacts->log, (std::vector<std::string>{"enter wall", "exit wall"}));
 
     contacts->log.clear();
     BoxCollider& roleBox = *role->GetComponent<BoxCollider>();
-    roleBox.center = {0, 0, 2.5f};
+    roleBox.SetCenter({0, 0, 2.5f});
     world.Step(1.0 / 60);
     EXPECT_TRUE(contacts->log.empty());
-    roleBox.center = {0, 5, 2.5f};
+    roleBox.SetCenter({0, 5, 2.5f});
     world.Step(1.0 / 60);
     EXPECT_EQ(contacts->log, (std::vector<std::string>{"enter wall"}));
+}
+
+// Only colliders whose object changed are brought up to date each step; a
+// change reached through a parent, or a layer change, must still be seen.
+TEST_F(PhysicsTest, ColliderMovedThroughItsParentOrChangingLayerIsSeenAtTheNextStep) {
+    GameObject& arm = world.CreateObject("arm");
+    arm.SetPosition({5, 0, 0});
+    GameObject& tip = world.CreateObject("tip", &arm);
+    tip.AddComponent<BoxCollider>().size = {1, 1, 1};
+    for (int i = 0; i < 20; ++i) Box("far", {0, 0, 50.0f + static_cast<float>(i)}, {1, 1, 1});
+    world.Step(1.0 / 60);
+    EXPECT_TRUE(contacts->log.empty());
+
+    arm.SetPosition({0, 0, 0});  // the collider's own object never moves itself
+    world.Step(1.0 / 60);
+    EXPECT_EQ(contacts->log, (std::vector<std::string>{"enter tip"}));
+
+    // A layer change keeps an overlap that goes on: nothing is reported.
+    contacts->log.clear();
+    tip.SetLayer(3);
+    world.Step(1.0 / 60);
+    EXPECT_TRUE(contacts->log.empty());
+    arm.SetParent(nullptr);
+    tip.SetParent(nullptr);
+    tip.SetPosition({0, 0, 40});
+    world.Step(1.0 / 60);
+    EXPECT_EQ(contacts->log, (std::vector<std::string>{"exit tip"}));
 }

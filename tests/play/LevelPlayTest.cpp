@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/DataModuleManager.h"
+#include "app/StateManager.h"
 #include "app/ViewModuleManager.h"
 #include "platform/Replay.h"
 #include "platform/RunRecording.h"
@@ -14,6 +15,7 @@
 #include "play/PlayTest.h"
 #include "play/PlayerController.h"
 #include "screens/LevelDataModule.h"
+#include "screens/RunShell.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -55,6 +57,15 @@ TEST_P(ShippedReplayTest, WinsItsLevelAndMovesOn) {
     EXPECT_EQ(Fails(), 0u) << LogText();
     ASSERT_TRUE(Level());
     EXPECT_EQ(Level()->CurrentLevelNum(), c.numberAfter);
+    if (std::string(c.next) == "select") {
+        // After the last level: the level select, the curtain open over it.
+        ASSERT_NE(StateManager::Instance().CurrentState(), nullptr);
+        EXPECT_EQ(StateManager::Instance().CurrentState()->GetName(), StateNames::SelectState) << LogText();
+        EXPECT_FALSE(ViewModuleManager::Instance().IsOpened(ViewNames::LoadingViewModule));
+        ASSERT_TRUE(RunShell::Instance);
+        EXPECT_EQ(RunShell::Instance->card().kind, RunShell::CardKind::AllComplete);
+        return;
+    }
     EXPECT_EQ(world.scenes().activeSceneName(), c.next) << LogText();
     // The next level stands ready behind the HUD.
     ASSERT_TRUE(GameController::Instance);
@@ -63,7 +74,9 @@ TEST_P(ShippedReplayTest, WinsItsLevelAndMovesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedReplayTest,
                          ::testing::Values(ShippedCase{"Level1", 1, "Level2"}, ShippedCase{"Level2", 2, "Level3"},
-                                           ShippedCase{"Level3", 3, "Level1"}),
+                                           ShippedCase{"Level3", 3, "Level4"}, ShippedCase{"Level4", 4, "Level5"},
+                                           ShippedCase{"Level5", 5, "Level6"}, ShippedCase{"Level6", 6, "Level7"},
+                                           ShippedCase{"Level7", 7, "Level8"}, ShippedCase{"Level8", 8, "select"}),
                          [](const auto& info) { return std::string(info.param.level); });
 
 TEST_P(ShippedReplayTest, PressingOnlyStartFailsAndKeepsTheLevel) {
@@ -86,7 +99,7 @@ TEST_F(LevelPlayTest, WithoutTapsTheRunFailsThenResetsBehindTheCurtainAndIsPlaya
     r.scene = "Level1";
     r.dt = winning.dt;
     r.presses.push_back({200, Vec2{0, -230}});  // the HUD's start button; no taps
-    r.endFrame = 600;
+    r.endFrame = 1000;
     Play(r);
     EXPECT_EQ(log.Count("GameController , Fall"), 1u) << LogText();
     // Reset in place: idle at the start, the start button back, the curtain gone.
@@ -112,6 +125,52 @@ TEST_F(LevelPlayTest, WithoutTapsTheRunFailsThenResetsBehindTheCurtainAndIsPlaya
     EXPECT_EQ(Level()->CurrentLevelNum(), 1);
     EXPECT_EQ(world.scenes().activeSceneName(), "Level2");
 }
+
+// The shipped replay of a player who misses the first hole: the run fails,
+// the level resets behind the curtain, and the second run, started from the
+// HUD again, wins.
+TEST_F(LevelPlayTest, ShippedFailThenWinReplayFailsOnceRestartsAndWins) {
+    Replay r = Shipped("Level1FailThenWin");
+    ASSERT_EQ(r.scene, "Level1");
+    Play(r);
+    EXPECT_EQ(log.Count("GameController , Fall"), 1u) << LogText();
+    EXPECT_EQ(log.Count("GameController , Overcome"), 0u) << LogText();
+    ASSERT_TRUE(Level());
+    EXPECT_EQ(Level()->CurrentLevelNum(), 1);
+    EXPECT_EQ(world.scenes().activeSceneName(), "Level2") << LogText();
+}
+
+// Difficulty rises through the set, and the first level is the forgiving one:
+// its taps may all come 5 frames (83 ms) early or 7 late and still win, while
+// the last level's fail 5 frames early.
+struct OffBeatCase {
+    const char* level;
+    int framesOff;
+    bool wins;
+};
+
+class OffBeatReplayTest : public LevelPlayTest, public ::testing::WithParamInterface<OffBeatCase> {};
+
+TEST_P(OffBeatReplayTest, TapsOffTheBeat) {
+    const OffBeatCase& c = GetParam();
+    Replay r = Shipped(c.level);
+    for (std::size_t i = 1; i < r.presses.size(); ++i) r.presses[i].frame += c.framesOff;
+    Play(r);
+    if (c.wins) {
+        EXPECT_EQ(Fails(), 0u) << LogText();
+        EXPECT_NE(world.scenes().activeSceneName(), c.level);
+    } else {
+        EXPECT_GE(Fails(), 1u) << LogText();
+        EXPECT_EQ(world.scenes().activeSceneName(), c.level);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, OffBeatReplayTest,
+                         ::testing::Values(OffBeatCase{"Level1", -5, true}, OffBeatCase{"Level1", 7, true},
+                                           OffBeatCase{"Level8", -5, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.level) + (info.param.framesOff < 0 ? "Early" : "Late");
+                         });
 
 TEST_F(LevelPlayTest, AReplayPlayedTwiceInOneProcessEndsInTheSameStateWithTheSameLog) {
     Replay replay = Shipped("Level2");
@@ -152,7 +211,7 @@ TEST_F(LevelPlayTest, AFailedAttemptAndItsRetryAreKeptAsReplaysThatPlayTheSameFr
     Replay winning = Shipped("Level1");
     Replay failing;
     failing.presses.push_back(winning.presses.front());
-    failing.endFrame = 600;
+    failing.endFrame = 1000;
     Play(failing);
     ASSERT_EQ(log.Count("GameController , Fall"), 1u) << LogText();
     Replay again = winning;

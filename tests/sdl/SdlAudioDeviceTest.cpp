@@ -13,6 +13,7 @@
 
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/sdl/SdlAudioDevice.h"
 
 namespace fs = std::filesystem;
@@ -204,6 +205,102 @@ TEST_F(SdlAudioDeviceTest, AFileThatIsNotSoundIsRefusedWithAnError) {
     EXPECT_FALSE(device->IsPlaying());
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].text.find("bad.wav"), std::string::npos) << log.lines[0].text;
+}
+
+// The level songs ship as Ogg Vorbis: the device decodes one to its full
+// length (76.8 s for the first level's), no more and no less.
+TEST_F(SdlAudioDeviceTest, AShippedVorbisClipDecodesToItsLength) {
+    if (!OpenOn("dummy")) GTEST_SKIP() << reason;
+    const fs::path ogg = fs::path(HOPBEAT_CONTENT_DIR) / "Music/Level1.ogg";
+    ASSERT_TRUE(fs::exists(ogg)) << "build the content_music target";
+    ASSERT_TRUE(device->Play(Clip(ogg, 76.8), 76.7, false));
+    EXPECT_TRUE(device->IsPlaying());
+    device->Stop();
+    EXPECT_FALSE(device->Play(Clip(ogg, 76.8), 76.81, false)) << "decoded longer than the song";
+    // Effects go through the mixer's own loader, which reads Vorbis too.
+    EXPECT_TRUE(device->PlayEffect(Clip(fs::path(HOPBEAT_CONTENT_DIR) / "Music/SfxJump.ogg", 0.2), 0.8f));
+    CaptureLog log;
+    const fs::path broken = dir / "broken.ogg";
+    std::ofstream(broken, std::ios::binary) << "OggS, but no Vorbis in it";
+    EXPECT_FALSE(device->Play(Clip(broken, 1), 0, false));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].text.find("broken.ogg"), std::string::npos) << log.lines[0].text;
+}
+
+TEST_F(SdlAudioDeviceTest, FadeOutLowersTheMusicToSilenceInsteadOfCuttingIt) {
+    fs::path out = dir / "out.raw";
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    if (!OpenOn("disk")) GTEST_SKIP() << reason;
+    fs::path wav = Wav("ramp.wav", 48000, 2, 3.0);
+    ASSERT_TRUE(device->Play(Clip(wav, 3.0), 0, false));
+    Sleep(0.15);
+    device->FadeOut(0.05);
+    Sleep(0.3);
+    EXPECT_FALSE(device->IsPlaying());
+    device.reset();
+
+    std::vector<int16_t> pcm = ReadRaw(out);
+    std::size_t first = 0;
+    while (first < pcm.size() && pcm[first] == 0) ++first;
+    ASSERT_LT(first + 4000, pcm.size());
+    // The gain of frame k: what was written over what the clip holds there.
+    std::vector<double> gain;
+    for (std::size_t i = first; i + 1 < pcm.size(); i += 2)
+        gain.push_back(static_cast<double>(pcm[i]) / Ramp(static_cast<std::int64_t>((i - first) / 2)));
+    std::size_t fadeStart = 0;
+    while (fadeStart < gain.size() && gain[fadeStart] > 0.999) ++fadeStart;
+    ASSERT_LT(fadeStart, gain.size()) << "never faded";
+    std::size_t end = fadeStart;
+    while (end < gain.size() && gain[end] > 0) {
+        ASSERT_LE(gain[end], gain[end > fadeStart ? end - 1 : end] + 1e-3) << "the fade only goes down";
+        ++end;
+    }
+    // About 0.05 s at 48 kHz, then silence to the end.
+    EXPECT_NEAR(static_cast<double>(end - fadeStart), 2400, 60);
+    for (std::size_t k = end; k < gain.size(); ++k) ASSERT_EQ(gain[k], 0) << "frame " << k;
+}
+
+TEST_F(SdlAudioDeviceTest, EffectsPlayOnChannelsBesideTheMusicAndReopeningKeepsTheMusicsPlace) {
+    if (!OpenOn("dummy")) GTEST_SKIP() << reason;
+    fs::path music = Wav("music.wav", 48000, 2, 5.0);
+    fs::path blip = Wav("blip.wav", 44100, 1, 0.1);
+    ASSERT_TRUE(device->Play(Clip(music, 5.0), 1.0, false));
+    EXPECT_TRUE(device->PlayEffect(Clip(blip, 0.1), 0.8f));
+    EXPECT_FALSE(device->PlayEffect(Clip(dir / "missing.wav", 0.1), 1.0f));
+    Sleep(0.2);
+    const double before = device->Position();
+    ASSERT_GT(before, 1.0);
+    // As after the output went away and came back.
+    std::string error;
+    ASSERT_TRUE(device->Reopen(&error)) << error;
+    EXPECT_TRUE(device->IsPlaying());
+    EXPECT_GE(device->Position(), before - 0.05);
+    Sleep(0.2);
+    EXPECT_GT(device->Position(), before + 0.1);
+    EXPECT_TRUE(device->PlayEffect(Clip(blip, 0.1), 0.8f));
+}
+
+TEST_F(SdlAudioDeviceTest, ASourceDisplacedFromTheDeviceStopsWithoutStoppingTheOneThatTookIt) {
+    if (!OpenOn("dummy")) GTEST_SKIP() << reason;
+    World world;
+    AudioDevice::SetCurrent(device.get());
+    fs::path a = Wav("menu.wav", 48000, 2, 5.0), b = Wav("level.wav", 48000, 2, 5.0);
+    auto& menu = world.CreateObject("menu").AddComponent<AudioSource>();
+    auto& level = world.CreateObject("level").AddComponent<AudioSource>();
+    menu.SetClip(std::make_shared<AudioClip>(Clip(a, 5.0)));
+    level.SetClip(std::make_shared<AudioClip>(Clip(b, 5.0)));
+    menu.Play();
+    ASSERT_TRUE(menu.isPlaying());
+    level.Play();
+    EXPECT_FALSE(menu.isPlaying());
+    // The menu letting go (as a menu fading out would) leaves the level's music alone.
+    menu.FadeOut(0.3);
+    menu.Stop();
+    EXPECT_TRUE(level.isPlaying());
+    EXPECT_TRUE(device->IsPlaying());
+    level.Stop();
+    EXPECT_FALSE(device->IsPlaying());
+    AudioDevice::SetCurrent(nullptr);
 }
 
 TEST_F(SdlAudioDeviceTest, TheReadingTiesTheMusicToTheStepThatStartedIt) {

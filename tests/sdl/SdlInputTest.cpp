@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "app/AppTestFixture.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
+#include "platform/SceneManager.h"
+#include "platform/World.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlWindow.h"
+#include "play/BaseRole.h"
+#include "play/GameController.h"
+#include "screens/RunShell.h"
 
 namespace {
 const Vec2 kWin{800, 600};
@@ -193,4 +202,150 @@ TEST_F(SdlInputTest, ClosingTheWindowQuits) {
     c.type = SDL_WINDOWEVENT;
     c.window.event = SDL_WINDOWEVENT_CLOSE;
     EXPECT_EQ(Feed(c), WindowAction::Quit);
+}
+
+// A gamepad through SDL's game controller API, with SDL's virtual joystick:
+// plugged in while running, A presses the primary pointer (a jump, or the
+// start of a run), Start and the D-pad arrive as named buttons, unplugging
+// lets go.
+TEST(SdlInputGamepad, VirtualPadIsOpenedItsButtonsArriveAndUnpluggingLetsGo) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* raw = SDL_JoystickOpen(device);
+    ASSERT_NE(raw, nullptr) << SDL_GetError();
+
+    SdlInput sdl;
+    Input input;
+    long long step = 0;
+    std::vector<InputEvent> due;
+    // The events so far, and one step taking them.
+    auto pump = [&] {
+        SDL_JoystickUpdate();
+        SDL_GameControllerUpdate();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) sdl.Handle(e, input, kWin);
+        input.TakeDue(++step, due);
+        for (const InputEvent& ev : due) input.Apply(ev);
+    };
+    pump();
+    EXPECT_EQ(sdl.controllers(), 1u);
+
+    SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_A, 1);
+    pump();
+    EXPECT_TRUE(input.GetPointerDown());
+    EXPECT_TRUE(input.KeyDown("pad:a"));
+    EXPECT_TRUE(input.PointerHeld());
+
+    SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_START, 1);
+    SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+    pump();
+    EXPECT_FALSE(input.PointerHeld());
+    EXPECT_FALSE(input.GetPointerDown());
+    EXPECT_TRUE(input.KeyDown("pad:start"));
+    EXPECT_TRUE(input.KeyDown("pad:dpdown"));
+
+    // Unplugged while A is held: the pointer is let go, the pad closed.
+    SDL_JoystickSetVirtualButton(raw, SDL_CONTROLLER_BUTTON_A, 1);
+    pump();
+    EXPECT_TRUE(input.PointerHeld());
+    SDL_JoystickClose(raw);
+    SDL_JoystickDetachVirtual(device);
+    pump();
+    EXPECT_EQ(sdl.controllers(), 0u);
+    EXPECT_FALSE(input.PointerHeld());
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+TEST_F(SdlInputTest, JumpKeysFollowTheBindingAndEveryKeyArrivesByName) {
+    in.SetJumpKeys({"Z", "Space"});
+    Feed(KeyEv(SDL_KEYDOWN, SDLK_UP));
+    EXPECT_FALSE(in.GetPointerDown());  // Up is no longer a jump key
+    EXPECT_TRUE(in.KeyDown("Up"));
+    Feed(KeyEv(SDL_KEYDOWN, SDLK_z));
+    EXPECT_TRUE(in.GetPointerDown());
+    EXPECT_TRUE(in.KeyDown("Z"));
+    Feed(KeyEv(SDL_KEYDOWN, SDLK_p));
+    EXPECT_TRUE(in.KeyDown("P"));
+    Feed(KeyEv(SDL_KEYUP, SDLK_z));
+    EXPECT_FALSE(in.PointerHeld());
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Feed(focus);
+    EXPECT_TRUE(in.FocusLostThisFrame());
+    Step();
+    EXPECT_FALSE(in.FocusLostThisFrame());
+}
+
+TEST(SdlWindowLayout, TheUiIsLaidOutForWhatIsReallyDrawn) {
+    struct Case {
+        Vec2 window;
+        int w, h;
+        Vec2 expect;
+    } cases[] = {
+        {{1280, 720}, 1280, 720, {1280, 720}},
+        // A fullscreen switch that nothing resized: SDL reports the screen, the drawable stays.
+        {{1280, 800}, 1280, 720, {1280, 720}},
+        // High DPI: twice the pixels, the same layout.
+        {{1280, 720}, 2560, 1440, {1280, 720}},
+        {{1280, 720}, 0, 0, {1280, 720}},  // minimised
+    };
+    for (const Case& c : cases) {
+        Vec2 got = SdlWindow::LayoutSize(c.window, c.w, c.h);
+        EXPECT_FLOAT_EQ(got.x, c.expect.x);
+        EXPECT_FLOAT_EQ(got.y, c.expect.y) << c.window.y << " " << c.h;
+    }
+}
+
+// The whole way: a virtual pad's A at the start pill starts the shipped first
+// level, and A again jumps.
+TEST(SdlInputGamepad, APressOnAVirtualPadStartsTheRunAndJumps) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* raw = SDL_JoystickOpen(device);
+    ASSERT_NE(raw, nullptr);
+    {
+        ResetAppManagers();
+        GameController::Instance.Reset();
+        Resources::SetContentRoot(HOPBEAT_CONTENT_DIR);
+        PreferenceStore prefs;
+        PreferenceStore* before = PreferenceStore::SetCurrent(&prefs);
+        CaptureLog log;
+        World world;
+        world.scenes().SetWaitForBackgroundLoads(true);
+        ASSERT_TRUE(world.scenes().LoadSceneNow("Start"));
+        SdlInput sdl;
+        auto frame = [&](int button, bool down) {
+            if (button >= 0) SDL_JoystickSetVirtualButton(raw, static_cast<SDL_GameControllerButton>(button), down);
+            SDL_JoystickUpdate();
+            SDL_GameControllerUpdate();
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) sdl.Handle(e, world.input(), kWin);
+            world.Step(1.0 / 60);
+        };
+        for (int i = 0; i < 600 && !(RunShell::Instance && RunShell::Instance->StartShown()); ++i) frame(-1, false);
+        ASSERT_TRUE(RunShell::Instance && RunShell::Instance->StartShown());
+        frame(SDL_CONTROLLER_BUTTON_A, true);
+        ASSERT_TRUE(GameController::Instance);
+        EXPECT_EQ(GameController::Instance->m_state, GameController::State::Run);
+        BaseRole* role = GameController::CurrentRole();
+        ASSERT_NE(role, nullptr);
+        EXPECT_EQ(role->m_state, BaseRole::State::Move);
+        frame(SDL_CONTROLLER_BUTTON_A, false);
+        for (int i = 0; i < 5; ++i) frame(-1, false);
+        frame(SDL_CONTROLLER_BUTTON_A, true);
+        EXPECT_EQ(role->m_state, BaseRole::State::Jump);
+        frame(SDL_CONTROLLER_BUTTON_A, false);
+        world.DestroyImmediate(world.Find("GameLauncher"));
+        ResetAppManagers();
+        GameController::Instance.Reset();
+        PreferenceStore::SetCurrent(before);
+    }
+    SDL_JoystickClose(raw);
+    SDL_JoystickDetachVirtual(device);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }

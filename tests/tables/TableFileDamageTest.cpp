@@ -164,7 +164,7 @@ TEST(ContentTables, LevelTableHoldsWhatTheAppNeeds) {
     EXPECT_EQ(model.GetElementById(1)->levelName, "Login");
     ASSERT_NE(model.GetElementById(10000), nullptr);
     EXPECT_EQ(model.GetElementById(10000)->levelName, "Level1");
-    // The progression, in id order, plays the three levels in turn after the first.
+    // The progression, in id order, plays the other levels in turn after the first.
     std::vector<std::pair<int, std::string>> cycle;
     std::vector<std::string> shown;
     for (const auto& row : model.GetAllElements()) {
@@ -174,8 +174,10 @@ TEST(ContentTables, LevelTableHoldsWhatTheAppNeeds) {
     std::sort(cycle.begin(), cycle.end());
     std::vector<std::string> order;
     for (auto& [id, name] : cycle) order.push_back(name);
-    EXPECT_EQ(order, (std::vector<std::string>{"Level2", "Level3", "Level1"}));
-    EXPECT_EQ(shown, (std::vector<std::string>{"Level1", "Level2", "Level3"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8",
+                                               "Level1"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7",
+                                               "Level8"}));
     EXPECT_TRUE(log.lines.empty());
 }
 

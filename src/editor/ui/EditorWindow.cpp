@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "platform/Log.h"
 #include "platform/Reflection.h"
 #include "platform/Resources.h"
+#include "platform/audio/OggVorbis.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
@@ -45,26 +47,36 @@ const char* kKindNames[] = {"Tile", "Enemy", "Midground", "Trigger"};
 const ImU32 kKindColours[] = {IM_COL32(90, 170, 255, 255), IM_COL32(255, 90, 90, 255), IM_COL32(150, 220, 120, 255),
                               IM_COL32(255, 200, 60, 255)};
 
-// Peak level per slice of the clip, from its 16-bit PCM WAV.
+// Peak level per slice of the clip (Ogg Vorbis or 16-bit PCM WAV).
 std::vector<float> Peaks(const std::string& file, double sliceSeconds, double* seconds) {
     std::vector<float> out;
-    SDL_AudioSpec spec;
-    Uint8* buf = nullptr;
-    Uint32 len = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) return out;
-    if (SDL_AUDIO_BITSIZE(spec.format) == 16 && spec.channels > 0 && spec.freq > 0) {
-        const auto* s = reinterpret_cast<const Sint16*>(buf);
-        std::size_t frames = len / 2 / spec.channels;
-        std::size_t per = std::max<std::size_t>(1, static_cast<std::size_t>(sliceSeconds * spec.freq));
-        for (std::size_t f = 0; f < frames; f += per) {
-            int peak = 0;
-            for (std::size_t i = f; i < std::min(frames, f + per); ++i)
-                for (int c = 0; c < spec.channels; ++c) peak = std::max(peak, std::abs(int(s[i * spec.channels + c])));
-            out.push_back(peak / 32768.0f);
+    std::vector<std::int16_t> pcm;
+    int rate = 0, channels = 0;
+    if (oggvorbis::Looks(file)) {
+        if (!oggvorbis::Decode(file, pcm, rate, channels).empty()) return out;
+    } else {
+        SDL_AudioSpec spec;
+        Uint8* buf = nullptr;
+        Uint32 len = 0;
+        if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) return out;
+        if (SDL_AUDIO_BITSIZE(spec.format) == 16) {
+            pcm.resize(len / 2);
+            std::memcpy(pcm.data(), buf, pcm.size() * 2);
+            rate = spec.freq;
+            channels = spec.channels;
         }
-        *seconds = static_cast<double>(frames) / spec.freq;
+        SDL_FreeWAV(buf);
     }
-    SDL_FreeWAV(buf);
+    if (channels <= 0 || rate <= 0) return out;
+    const std::size_t frames = pcm.size() / static_cast<std::size_t>(channels);
+    const std::size_t per = std::max<std::size_t>(1, static_cast<std::size_t>(sliceSeconds * rate));
+    for (std::size_t f = 0; f < frames; f += per) {
+        int peak = 0;
+        for (std::size_t i = f; i < std::min(frames, f + per); ++i)
+            for (int c = 0; c < channels; ++c) peak = std::max(peak, std::abs(int(pcm[i * channels + c])));
+        out.push_back(peak / 32768.0f);
+    }
+    *seconds = static_cast<double>(frames) / rate;
     return out;
 }
 

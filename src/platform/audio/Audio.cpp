@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/OggVorbis.h"
 
 HB_REGISTER_COMPONENT(AudioSource, Component, HB_FIELD(AudioSource, clipPath), HB_FIELD(AudioSource, loop),
                       HB_FIELD(AudioSource, volume), HB_FIELD(AudioSource, playOnAwake))
@@ -64,6 +67,27 @@ std::string ReadWavHeader(const std::string& file, AudioClip& clip) {
 }
 }  // namespace
 
+namespace {
+struct Mix {
+    float music = 1, effects = 1;
+    double tapOffset = 0;
+};
+Mix& TheMix() {
+    static Mix m;
+    return m;
+}
+float Unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; }
+}  // namespace
+
+void AudioDevice::SetMixVolumes(float music, float effects) {
+    TheMix().music = Unit(music);
+    TheMix().effects = Unit(effects);
+}
+float AudioDevice::MusicVolume() { return TheMix().music; }
+float AudioDevice::EffectsVolume() { return TheMix().effects; }
+void AudioDevice::SetTapOffset(double seconds) { TheMix().tapOffset = std::isfinite(seconds) ? seconds : 0; }
+double AudioDevice::TapOffset() { return TheMix().tapOffset; }
+
 AudioDevice* AudioDevice::Current() { return Engine::services().audio; }
 AudioDevice& AudioDevice::Device() {
     static SilentAudioDevice silent;
@@ -83,7 +107,8 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& resourcePath
     auto clip = std::make_shared<AudioClip>();
     clip->resourcePath = resourcePath;
     clip->file = file->string();
-    std::string err = ReadWavHeader(clip->file, *clip);
+    std::string err = oggvorbis::Looks(clip->file) ? oggvorbis::ReadInfo(clip->file, *clip)
+                                                   : ReadWavHeader(clip->file, *clip);
     if (!err.empty()) {
         Log::Error("audio clip \"" + resourcePath + "\" (" + clip->file + ") " + err);
         return nullptr;
@@ -113,18 +138,38 @@ void AudioSource::Awake() {
     }
 }
 
+namespace {
+// The device plays one music stream: the source that started it last.
+Ref<AudioSource>& DeviceOwner() {
+    static Ref<AudioSource> owner;
+    return owner;
+}
+}  // namespace
+
 void AudioSource::Play() {
     auto c = clip();
     if (!c) return;
     m_playing = true;
     m_onDevice = false;
     AudioDevice& device = AudioDevice::Device();
-    device.SetVolume(volume);
+    device.SetVolume(volume * AudioDevice::MusicVolume());
     m_onDevice = device.Play(*c, m_time, loop);
+    if (m_onDevice) {
+        // Another source that was on the device has been displaced: stopped.
+        AudioSource* before = DeviceOwner().Get();
+        if (before && before != this) {
+            before->m_playing = false;
+            before->m_onDevice = false;
+            before->m_time = 0;
+        }
+        DeviceOwner().Reset(this);
+    }
 }
 
+bool AudioSource::OwnsDevice() const { return m_onDevice && DeviceOwner().Get() == this; }
+
 void AudioSource::Stop() {
-    if (m_onDevice) AudioDevice::Device().Stop();
+    if (OwnsDevice()) AudioDevice::Device().Stop();
     m_playing = false;
     m_onDevice = false;
     m_time = 0;
@@ -136,8 +181,21 @@ void AudioSource::Pause() {
     m_time = t;
 }
 
+void AudioSource::FadeOut(double seconds) {
+    if (OwnsDevice()) AudioDevice::Device().FadeOut(seconds);
+    m_playing = false;
+    m_onDevice = false;
+    m_time = 0;
+}
+
+void AudioSource::PlayOneShot(std::string_view resourcePath, float volume) {
+    AudioDevice* d = AudioDevice::Current();
+    if (!d) return;
+    if (auto c = AudioClip::Load(std::string(resourcePath))) d->PlayEffect(*c, volume * AudioDevice::EffectsVolume());
+}
+
 double AudioSource::time() const {
-    if (m_onDevice) return AudioDevice::Device().Position();
+    if (OwnsDevice()) return AudioDevice::Device().Position();
     return m_time;
 }
 

@@ -1,5 +1,5 @@
-// A sound file in the content root (16-bit PCM WAV). The header is read for
-// the length; samples are decoded only by a real audio device.
+// A sound file in the content root (16-bit PCM WAV or Ogg Vorbis). The header
+// is read for the length; samples are decoded only by a real audio device.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,6 @@ struct AudioClip {
     int channels = 0;
 
     // Loaded once and cached; null (and an error line naming the file) when the
-    // clip is missing or not a WAV file this engine reads.
+    // clip is missing or not a WAV or Ogg Vorbis file this engine reads.
     static std::shared_ptr<const AudioClip> Load(const std::string& resourcePath);
 };

@@ -22,6 +22,27 @@ public:
     virtual void Prepare(const AudioClip&) {}
     // While a clip plays and is heard: the reading that steers the step clock.
     virtual std::optional<MusicReading> Reading() const { return std::nullopt; }
+    // Lowers the music to silence over `seconds`, then stops it (a cut clicks).
+    virtual void FadeOut(double seconds) {
+        (void)seconds;
+        Stop();
+    }
+    // A short sound on a channel of its own, mixed over the music; false when
+    // it cannot play.
+    virtual bool PlayEffect(const AudioClip& clip, float volume) {
+        (void)clip;
+        (void)volume;
+        return false;
+    }
+
+    // The player's mix: every source's volume is scaled by these (0..1).
+    static void SetMixVolumes(float music, float effects);
+    static float MusicVolume();
+    static float EffectsVolume();
+    // Seconds the game clock runs behind the heard music (the player's audio
+    // offset less the visual offset); the window backend steers by it.
+    static void SetTapOffset(double seconds);
+    static double TapOffset();
 
     // The installed device (Engine::services().audio); null when none is.
     static AudioDevice* Current();

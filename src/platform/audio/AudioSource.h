@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/Component.h"
 #include "platform/Reflection.h"
@@ -21,6 +22,12 @@ public:
     void Play();
     void Stop();
     void Pause();
+    // Fades the music out over `seconds` and stops (rewound, as Stop does).
+    void FadeOut(double seconds);
+    // Plays a short clip by resource path once, over everything else, at the
+    // player's effects volume. Silent without a device (and then allocates
+    // nothing, so headless frames stay allocation-free).
+    static void PlayOneShot(std::string_view resourcePath, float volume = 1);
     bool isPlaying() const { return m_playing; }
     double time() const;
     void SetTime(double seconds);
@@ -30,6 +37,7 @@ public:
     void OnDisable() override;
 
 private:
+    bool OwnsDevice() const;
     std::shared_ptr<const AudioClip> m_clip;
     bool m_playing = false;
     bool m_onDevice = false;

@@ -5,6 +5,8 @@
 #include "platform/fx/ParticleSystem.h"
 #include "platform/fx/TrailRenderer.h"
 
+std::int32_t ParticleSystem::s_burstLimit = -1;
+
 HB_REGISTER_COMPONENT(ParticleSystem, Component, HB_FIELD(ParticleSystem, duration), HB_FIELD(ParticleSystem, looping),
                       HB_FIELD(ParticleSystem, playOnAwake), HB_FIELD(ParticleSystem, startLifetime),
                       HB_FIELD(ParticleSystem, startSpeed), HB_FIELD(ParticleSystem, startSize),
@@ -15,6 +17,17 @@ HB_REGISTER_COMPONENT(ParticleSystem, Component, HB_FIELD(ParticleSystem, durati
 HB_REGISTER_COMPONENT(TrailRenderer, Component, HB_FIELD(TrailRenderer, time), HB_FIELD(TrailRenderer, startWidth),
                       HB_FIELD(TrailRenderer, endWidth), HB_FIELD(TrailRenderer, color),
                       HB_FIELD(TrailRenderer, minVertexDistance), HB_FIELD(TrailRenderer, emitting))
+
+namespace {
+// Every particle system under `g` (inactive ones too), depth first, except
+// `self`: what Children() lists, without making the list.
+template <class F>
+void ForEachParticleSystem(GameObject& g, const ParticleSystem* self, F&& f) {
+    for (auto& c : g.components())
+        if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && p != self) f(*p);
+    for (GameObject* ch : g.children()) ForEachParticleSystem(*ch, self, f);
+}
+}  // namespace
 
 std::vector<ParticleSystem*> ParticleSystem::Children() {
     auto all = gameObject().GetComponentsInChildren<ParticleSystem>(true);
@@ -36,9 +49,9 @@ void ParticleSystem::Play(bool withChildren) {
     m_playing = m_emitting = true;
     m_time = 0;
     m_emitCarry = 0;
-    if (burstCount > 0) Emit(burstCount);
-    if (withChildren)
-        for (auto* c : Children()) c->Play(false);
+    const std::int32_t burst = s_burstLimit >= 0 ? std::min(burstCount, s_burstLimit) : burstCount;
+    if (burst > 0) Emit(burst);
+    if (withChildren) ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Play(false); });
 }
 
 void ParticleSystem::Stop(bool withChildren, bool clear) {
@@ -47,14 +60,12 @@ void ParticleSystem::Stop(bool withChildren, bool clear) {
         m_particles.clear();
         m_playing = false;
     }
-    if (withChildren)
-        for (auto* c : Children()) c->Stop(false, clear);
+    if (withChildren) ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Stop(false, clear); });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
     m_particles.clear();
-    if (withChildren)
-        for (auto* c : Children()) c->Clear(false);
+    if (withChildren) ForEachParticleSystem(gameObject(), this, [&](ParticleSystem& c) { c.Clear(false); });
 }
 
 void ParticleSystem::Emit(int count) {

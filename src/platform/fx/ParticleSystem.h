@@ -31,6 +31,10 @@ public:
     float spread = 0.5f;  // 0 = straight up (local +y), 1 = any direction
     std::int32_t maxParticles = 200;
 
+    // The most particles any burst emits at once (negative: no limit); the
+    // player's reduced-flashing setting lowers it.
+    static std::int32_t s_burstLimit;
+
     void Play(bool withChildren = true);
     // Stops emitting; with `clear`, alive particles go too.
     void Stop(bool withChildren = true, bool clear = false);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
+#include <deque>
 #include <string>
 
 #include "platform/World.h"
@@ -41,6 +41,18 @@ void Physics::SetLayerName(int layer, const char* name) {
 
 Box3 BoxCollider::bounds() const { return WorldBox(*this).Bounds(); }
 
+void BoxCollider::SetCenter(Vec3 c) {
+    if (c == center) return;
+    center = c;
+    if (physicsEntry >= 0) gameObject().world().physics().ColliderChanged(*this);
+}
+
+void BoxCollider::SetSize(Vec3 s) {
+    if (s == size) return;
+    size = s;
+    if (physicsEntry >= 0) gameObject().world().physics().ColliderChanged(*this);
+}
+
 void BoxCollider::OnEnable() { gameObject().world().physics().Add(*this); }
 void BoxCollider::OnDisable() { gameObject().world().physics().Remove(*this, IsDestroyPending()); }
 void BoxCollider::OnDestroy() { gameObject().world().physics().Remove(*this, true); }
@@ -56,26 +68,59 @@ struct Physics::Impl {
         Vec3 seenCenter, seenSize;
         int layer = 0;
         bool live = false;
+        bool queued = false;  // in `changed`
     };
     CollisionWorld world;
     std::vector<Entry> entries;
     std::vector<int> freeEntries;
-    std::vector<int> liveEntries;
-    std::vector<int> removedEntries;       // removed, waiting for their End reports
-    std::set<std::pair<int, int>> active;  // (mover entry, other entry)
+    std::size_t liveCount = 0;
+    std::vector<int> changed;                     // entries to bring up to date at the next step
+    std::vector<CollisionWorld::Report> reports;  // reused by Step
+    std::vector<int> waiting;                     // likewise
+    void Queue(int idx) {
+        auto& e = entries[static_cast<std::size_t>(idx)];
+        if (e.queued) return;
+        e.queued = true;
+        changed.push_back(idx);
+    }
+    std::vector<int> removedEntries;  // removed, waiting for their End reports
+    // (mover entry, other entry), sorted: a handful of pairs, kept in a
+    // vector so that a run's overlaps allocate nothing once it has grown.
+    std::vector<std::pair<int, int>> active;
+    // Component lists for Deliver, one per nesting level (a trigger hook may
+    // remove a collider, which delivers again).
+    std::deque<std::vector<Ref<Component>>> deliverLists;
+    std::size_t deliverDepth = 0;
 
     void Deliver(int self, int other, bool enter) {
         BoxCollider* s = entries[static_cast<std::size_t>(self)].collider.Get();
         BoxCollider* o = entries[static_cast<std::size_t>(other)].collider.Get();
         if (!s || !o) return;
-        std::vector<Ref<Component>> comps;
+        if (deliverDepth == deliverLists.size()) deliverLists.emplace_back();
+        std::vector<Ref<Component>>& comps = deliverLists[deliverDepth];
+        struct Level {
+            Impl& im;
+            std::vector<Ref<Component>>& list;
+            ~Level() {
+                list.clear();
+                --im.deliverDepth;
+            }
+        } level{*this, comps};
+        ++deliverDepth;
         for (auto& c : s->gameObject().components()) comps.emplace_back(c.get());
         for (auto& r : comps)
             if (Component* c = r.Get())
                 if (c->isActiveAndEnabled() || !enter) enter ? c->OnTriggerEnter(*o) : c->OnTriggerExit(*o);
     }
     void Pair(int mover, int other, bool enter) {
-        if (enter ? !active.insert({mover, other}).second : active.erase({mover, other}) == 0) return;
+        const std::pair<int, int> key{mover, other};
+        auto at = std::lower_bound(active.begin(), active.end(), key);
+        bool present = at != active.end() && *at == key;
+        if (enter == present) return;
+        if (enter)
+            active.insert(at, key);
+        else
+            active.erase(at);
         Deliver(mover, other, enter);
         Deliver(other, mover, enter);
     }
@@ -84,7 +129,16 @@ struct Physics::Impl {
 Physics::Physics(World& world) : m_world(world), m_impl(std::make_unique<Impl>()) {}
 Physics::~Physics() = default;
 
-std::size_t Physics::ColliderCount() const { return m_impl->liveEntries.size(); }
+std::size_t Physics::ColliderCount() const { return m_impl->liveCount; }
+
+void Physics::ObjectChanged(GameObject& object) {
+    for (auto& comp : object.components())
+        if (auto* c = dynamic_cast<BoxCollider*>(comp.get()); c && c->physicsEntry >= 0) m_impl->Queue(c->physicsEntry);
+}
+
+void Physics::ColliderChanged(BoxCollider& c) {
+    if (c.physicsEntry >= 0) m_impl->Queue(c.physicsEntry);
+}
 
 void Physics::Add(BoxCollider& c) {
     auto& im = *m_impl;
@@ -108,7 +162,8 @@ void Physics::Add(BoxCollider& c) {
     e.handle = im.world.Add(WorldBox(c), e.kind, std::clamp(e.layer, 0, 31), static_cast<std::uint64_t>(idx));
     e.live = true;
     c.physicsEntry = idx;
-    im.liveEntries.push_back(idx);
+    ++im.liveCount;
+    ++c.gameObject().m_physicsColliders;
 }
 
 void Physics::Remove(BoxCollider& c, bool destroyed) {
@@ -125,7 +180,8 @@ void Physics::Remove(BoxCollider& c, bool destroyed) {
     im.world.Remove(e.handle);
     e.live = false;
     c.physicsEntry = -1;
-    im.liveEntries.erase(std::remove(im.liveEntries.begin(), im.liveEntries.end(), idx), im.liveEntries.end());
+    --im.liveCount;
+    --c.gameObject().m_physicsColliders;
     // The entry stays reserved until its End reports (if any) have been seen.
     if (destroyed) e.collider.Reset();
     im.removedEntries.push_back(idx);
@@ -135,10 +191,11 @@ void Physics::Step() {
     auto& im = *m_impl;
     // Bring moved colliders up to date. A static collider that moves becomes a
     // moving one, so the static grid is not rebuilt every frame.
-    for (int idx : im.liveEntries) {
+    for (int idx : im.changed) {
         auto& e = im.entries[static_cast<std::size_t>(idx)];
+        e.queued = false;
         BoxCollider* c = e.collider.Get();
-        if (!c) continue;
+        if (!c || !e.live) continue;
         unsigned v = c->transform().transformVersion();
         int layer = c->gameObject().layer();
         if (v == e.seenVersion && layer == e.layer && c->center == e.seenCenter && c->size == e.seenSize) continue;
@@ -157,13 +214,18 @@ void Physics::Step() {
         }
         im.world.Update(e.handle, WorldBox(*c));
     }
+    im.changed.clear();
     // Reports are copied: delivering them may add or remove colliders.
-    std::vector<CollisionWorld::Report> reports = im.world.Step();
+    std::vector<CollisionWorld::Report> reports;
+    reports.swap(im.reports);
+    reports = im.world.Step();
     for (auto& r : reports)
         im.Pair(static_cast<int>(r.moverData), static_cast<int>(r.otherData),
                 r.contact == CollisionWorld::Contact::Begin);
+    reports.swap(im.reports);
     // Entries of removed colliders with no pair left can be reused.
-    std::vector<int> waiting;
+    std::vector<int>& waiting = im.waiting;
+    waiting.clear();
     for (int idx : im.removedEntries) {
         auto& e = im.entries[static_cast<std::size_t>(idx)];
         if (e.live) continue;  // re-added meanwhile

@@ -9,6 +9,7 @@
 
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/audio/OggVorbis.h"
 
 namespace {
 constexpr int kRate = 48000;
@@ -43,6 +44,8 @@ SdlAudioDevice::SdlAudioDevice(int rate, int channels) : m_rate(rate), m_channel
 SdlAudioDevice::~SdlAudioDevice() {
     // After this returns the hook is not running and will not run again.
     Mix_HookMusic(nullptr, nullptr);
+    Mix_HaltChannel(-1);
+    for (auto& [file, chunk] : m_effects) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -56,23 +59,41 @@ std::shared_ptr<const SdlAudioDevice::Pcm> SdlAudioDevice::Decode(const AudioCli
     auto it = m_decoded.find(clip.file);
     if (it != m_decoded.end()) return it->second;
 
-    SDL_AudioSpec wavFormat;
+    SDL_AudioSpec wavFormat{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(clip.file.c_str(), &wavFormat, &buf, &len)) {
+    std::vector<std::int16_t> ogg;
+    if (oggvorbis::Looks(clip.file)) {
+        int rate = 0, channels = 0;
+        const std::string err = oggvorbis::Decode(clip.file, ogg, rate, channels);
+        if (!err.empty()) {
+            Log::Error("audio: \"" + clip.resourcePath + "\" (" + clip.file + ") cannot be decoded: it " + err);
+            return nullptr;
+        }
+        wavFormat.format = AUDIO_S16SYS;
+        wavFormat.channels = static_cast<Uint8>(channels);
+        wavFormat.freq = rate;
+        buf = reinterpret_cast<Uint8*>(ogg.data());
+        len = static_cast<Uint32>(ogg.size() * sizeof(std::int16_t));
+    } else if (!SDL_LoadWAV(clip.file.c_str(), &wavFormat, &buf, &len)) {
         Log::Error("audio: \"" + clip.resourcePath + "\" (" + clip.file + ") cannot be decoded: " + SDL_GetError());
         return nullptr;
     }
+    // Decoded Vorbis lives in `ogg`; only SDL's WAV buffer is SDL's to free.
+    auto release = [&] {
+        if (ogg.empty() && buf) SDL_FreeWAV(buf);
+        buf = nullptr;
+    };
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, m_channels,
                           m_rate) < 0) {
         Log::Error("audio: \"" + clip.resourcePath + "\" has a format this device cannot convert: " + SDL_GetError());
-        SDL_FreeWAV(buf);
+        release();
         return nullptr;
     }
     std::vector<Uint8> work(static_cast<std::size_t>(len) * std::max(cvt.len_mult, 1));
     std::memcpy(work.data(), buf, len);
-    SDL_FreeWAV(buf);
+    release();
     cvt.buf = work.data();
     cvt.len = static_cast<int>(len);
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
@@ -119,8 +140,58 @@ bool SdlAudioDevice::Play(const AudioClip& clip, double startTime, bool loop) {
     m_length = length;
     m_loop = loop;
     m_playing = true;
+    m_fadeLeft = m_fadeTotal = 0;
     ++m_playback;
     m_clock.Start(static_cast<double>(first) / m_rate, m_rate, Now());
+    return true;
+}
+
+void SdlAudioDevice::FadeOut(double seconds) {
+    std::lock_guard lock(m_mutex);
+    if (!m_playing) return;
+    std::int64_t frames = std::isfinite(seconds) && seconds > 0 ? std::llround(seconds * m_rate) : 0;
+    if (frames == 0) {
+        m_playing = false;
+        m_pcm.reset();
+        return;
+    }
+    m_fadeLeft = m_fadeTotal = frames;
+}
+
+bool SdlAudioDevice::PlayEffect(const AudioClip& clip, float volume) {
+    Mix_Chunk*& chunk = m_effects[clip.file];
+    if (!chunk) chunk = Mix_LoadWAV(clip.file.c_str());
+    if (!chunk) {
+        Log::Warning("audio: the effect " + clip.file + " cannot be played: " + Mix_GetError());
+        m_effects.erase(clip.file);
+        return false;
+    }
+    Mix_VolumeChunk(chunk, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    return Mix_PlayChannel(-1, chunk, 0) >= 0;
+}
+
+bool SdlAudioDevice::Reopen(std::string* error) {
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_HaltChannel(-1);
+    for (auto& [file, chunk] : m_effects) Mix_FreeChunk(chunk);
+    m_effects.clear();
+    Mix_CloseAudio();
+    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kBufferFrames, nullptr, 0) != 0) {
+        if (error) *error = Mix_GetError();
+        return false;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_playing && m_pcm) {
+            // Go on from what would be heard now: the clock kept time meanwhile.
+            double heard = HeardLocked();
+            m_cursor = std::min<std::int64_t>(std::llround(heard * m_rate), m_pcm->frames);
+            m_written = 0;
+            // The same playback going on: the step clock keeps its anchor.
+            m_clock.Start(heard, m_rate, Now());
+        }
+    }
+    Mix_HookMusic(&SdlAudioDevice::Hook, this);
     return true;
 }
 
@@ -198,7 +269,15 @@ void SdlAudioDevice::Fill(std::int16_t* out, int frames) {
         int n = static_cast<int>(std::min<std::int64_t>(frames - done, m_pcm->frames - m_cursor));
         const std::int16_t* src = m_pcm->samples.data() + m_cursor * m_channels;
         std::int16_t* dst = out + static_cast<std::ptrdiff_t>(done) * m_channels;
-        if (volume >= 1.0f) {
+        if (m_fadeTotal > 0) {
+            for (int f = 0; f < n; ++f) {
+                const float gain = volume * static_cast<float>(std::max<std::int64_t>(m_fadeLeft - f, 0)) /
+                                   static_cast<float>(m_fadeTotal);
+                for (int c = 0; c < m_channels; ++c)
+                    dst[f * m_channels + c] = static_cast<std::int16_t>(src[f * m_channels + c] * gain);
+            }
+            m_fadeLeft -= n;
+        } else if (volume >= 1.0f) {
             std::memcpy(dst, src, static_cast<std::size_t>(n) * m_channels * sizeof(std::int16_t));
         } else {
             for (int i = 0; i < n * m_channels; ++i) dst[i] = static_cast<std::int16_t>(src[i] * volume);
@@ -208,4 +287,9 @@ void SdlAudioDevice::Fill(std::int16_t* out, int frames) {
     }
     // The clock counts time, not clip frames: silence after the end counts too.
     m_written += frames;
+    if (m_fadeTotal > 0 && m_fadeLeft <= 0) {
+        m_playing = false;
+        m_pcm.reset();
+        m_fadeLeft = m_fadeTotal = 0;
+    }
 }

@@ -16,6 +16,8 @@
 #include "platform/audio/AudioClock.h"
 #include "platform/audio/AudioDevice.h"
 
+struct Mix_Chunk;
+
 class SdlAudioDevice final : public AudioDevice {
 public:
     // Opens the default output; null with the reason when there is none.
@@ -29,6 +31,12 @@ public:
     bool IsPlaying() const override;
     double Position() const override;
     void SetVolume(float volume) override;
+    void FadeOut(double seconds) override;
+    bool PlayEffect(const AudioClip& clip, float volume) override;
+    // After the output device went away and another (or the same) came back:
+    // opens the default output again and goes on with the music where it is
+    // heard now. False with the reason when there is still no output.
+    bool Reopen(std::string* error);
     void Prepare(const AudioClip& clip) override;
     std::optional<MusicReading> Reading() const override;
 
@@ -65,6 +73,9 @@ private:
     double m_startClip = 0, m_startGameTime = 0;
     AudioClock m_clock;
     std::atomic<float> m_volume{1};
+    std::int64_t m_fadeLeft = 0, m_fadeTotal = 0;  // frames; 0: no fade
+    // Effects decoded by SDL_mixer, by file; loaded once.
+    std::map<std::string, Mix_Chunk*> m_effects;
     // The last few clips decoded, by file (a level restart replays its clip).
     std::map<std::string, std::shared_ptr<const Pcm>> m_decoded;
     std::vector<std::string> m_decodedOrder;

@@ -1,5 +1,9 @@
 #include "platform/sdl/SdlInput.h"
 
+#include <string>
+
+#include "platform/Log.h"
+
 namespace {
 // Keys by SDL's own names ("Space", "Escape", "Return", "P"), the names the
 // game and replays use.
@@ -8,6 +12,33 @@ std::string_view KeyNameOf(SDL_Keycode k) {
     return n ? n : "";
 }
 }  // namespace
+
+SdlInput::~SdlInput() {
+    for (auto& [id, pad] : m_pads) SDL_GameControllerClose(pad);
+}
+
+void SdlInput::OpenController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) return;
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (m_pads.count(id)) {
+        SDL_GameControllerClose(pad);  // already open: SDL reports pads present at start twice
+        return;
+    }
+    m_pads[id] = pad;
+    const char* name = SDL_GameControllerName(pad);
+    Log::Info(std::string("gamepad connected: ") + (name ? name : "unnamed"));
+}
+
+void SdlInput::CloseController(SDL_JoystickID id, Input& input) {
+    auto it = m_pads.find(id);
+    if (it == m_pads.end()) return;
+    Release(kPadBase - 1 - id, input);
+    SDL_GameControllerClose(it->second);
+    m_pads.erase(it);
+    Log::Info("gamepad disconnected");
+}
 
 void SdlInput::Press(std::int64_t holder, Input& input, const Vec2* pos) {
     if (m_holders.count(holder)) return;
@@ -39,7 +70,10 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
             return WindowAction::Quit;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) return WindowAction::Quit;
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll(input);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                ReleaseAll(input);
+                input.LoseFocus();
+            }
             return WindowAction::None;
         case SDL_MOUSEMOTION:
             // Touches come as finger events; SDL's mouse copies of them would
@@ -67,7 +101,7 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
             std::int64_t id = static_cast<std::int64_t>(e.tfinger.fingerId);
             // Keep finger ids apart from the mouse and keys (SDL ids are >= 0 in
             // practice; negative ones are folded up).
-            std::int64_t holder = id >= 0 ? id : kUp - 1 + id;
+            std::int64_t holder = id >= 0 ? id : kNegativeFinger + id;
             if (e.type == SDL_FINGERDOWN) {
                 m_primaryFinger = holder;
                 m_hasPrimaryFinger = true;
@@ -90,8 +124,7 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
                 return e.key.repeat ? WindowAction::None : WindowAction::ToggleFullscreen;
             if (e.key.repeat) return WindowAction::None;
             input.PressKey(KeyNameOf(k));
-            if (k == SDLK_SPACE) Press(kSpace, input, nullptr);
-            if (k == SDLK_UP) Press(kUp, input, nullptr);
+            if (input.IsJumpKey(KeyNameOf(k))) Press(kKeyBase - k, input, nullptr);
             if (k == SDLK_F1) return WindowAction::ToggleDebugDraw;
             if (k == SDLK_F11) return WindowAction::ToggleFullscreen;
             if (k == SDLK_F12) return WindowAction::Screenshot;
@@ -99,9 +132,34 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
         }
         case SDL_KEYUP:
             input.ReleaseKey(KeyNameOf(e.key.keysym.sym));
-            if (e.key.keysym.sym == SDLK_SPACE) Release(kSpace, input);
-            if (e.key.keysym.sym == SDLK_UP) Release(kUp, input);
+            // Released whatever the binding is now: a key rebound while held still lets go.
+            Release(kKeyBase - e.key.keysym.sym, input);
             return WindowAction::None;
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenController(e.cdevice.which);
+            return WindowAction::None;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            CloseController(e.cdevice.which, input);
+            return WindowAction::None;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (button == SDL_CONTROLLER_BUTTON_A) {
+                if (down)
+                    Press(kPadBase - 1 - e.cbutton.which, input, nullptr);
+                else
+                    Release(kPadBase - 1 - e.cbutton.which, input);
+            }
+            if (const char* n = SDL_GameControllerGetStringForButton(button)) {
+                const std::string name = std::string("pad:") + n;
+                if (down)
+                    input.PressKey(name);
+                else
+                    input.ReleaseKey(name);
+            }
+            return WindowAction::None;
+        }
         default:
             return WindowAction::None;
     }

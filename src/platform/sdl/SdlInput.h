@@ -1,13 +1,14 @@
 // Turns SDL events into the core's Input and into requests to the window.
-// The left mouse button, every finger and Space/Up all drive the one primary
-// pointer. A new press while another is still held is a new tap (a player
-// drumming two fingers, or Space and the mouse, must not lose beats); the
-// pointer is released when the last of them lets go.
+// The left mouse button, every finger, the jump keys (Space/Up unless bound
+// otherwise) and a gamepad's A all drive the one primary pointer. A new press while another is still held is a new tap
+// (a player drumming two fingers, or Space and the mouse, must not lose beats); the pointer is released when the last
+// of them lets go.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 
 #include "platform/Input.h"
@@ -22,15 +23,29 @@ public:
     // Lets go of everything held (the window lost focus).
     void ReleaseAll(Input& input);
     bool held() const { return !m_holders.empty(); }
+    // Open game controllers (plugged in while running or before).
+    std::size_t controllers() const { return m_pads.size(); }
+    // Closes every open controller.
+    ~SdlInput();
 
 private:
     // Mouse, keys and fingers share one set; fingers by SDL id, offset to
     // stay clear of the fixed ones.
-    enum : std::int64_t { kMouse = -1, kSpace = -2, kUp = -3 };
+    // Keys are held by keycode below kKeyBase, the gamepads' A below kPadBase.
+    enum : std::int64_t {
+        kMouse = -1,
+        kPadBase = -1000,
+        kKeyBase = std::int64_t(-1) << 40,
+        kNegativeFinger = std::int64_t(-1) << 20
+    };
     void Press(std::int64_t holder, Input& input, const Vec2* pos);
     void Release(std::int64_t holder, Input& input);
 
+    void OpenController(int deviceIndex);
+    void CloseController(SDL_JoystickID id, Input& input);
+
     std::set<std::int64_t> m_holders;
+    std::map<SDL_JoystickID, SDL_GameController*> m_pads;
     std::int64_t m_primaryFinger = 0;
     bool m_hasPrimaryFinger = false;
     Vec2 m_last;

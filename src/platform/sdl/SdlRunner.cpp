@@ -1,13 +1,14 @@
 #include "platform/sdl/SdlRunner.h"
-#include "platform/sdl/WindowOverlay.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "platform/Display.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
@@ -16,6 +17,7 @@
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/WindowOverlay.h"
 
 namespace {
 // Puts back what the run changed in the world and the audio slot, however it
@@ -71,6 +73,17 @@ int RunWindowed(World& world, const WindowOptions& o) {
             std::fprintf(stderr, "hopbeat: %s\n", error.c_str());
             return kExitNoOpenGL;
     }
+    // Gamepads are optional: without the subsystem the game plays by keys and pointer.
+    const bool pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    struct PadsDown {
+        bool on;
+        ~PadsDown() {
+            if (on) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        }
+    } padsDown{pads};
+    DisplayRequest& display = DisplayRequest::Current();
+    if (o.fullscreen) display.fullscreen = true;
+    int displayVersion = shot ? display.version : -1;
     GlRenderer renderer;
     if (!renderer.Init(&error)) {
         std::fprintf(stderr, "hopbeat: the renderer cannot start on %s: %s\n", window.glRenderer().c_str(),
@@ -125,9 +138,15 @@ int RunWindowed(World& world, const WindowOptions& o) {
         if ((frames >= 0 && run >= frames) || world.quitRequested() || (o.stop && *o.stop)) break;
         if (!shot && o.steps >= 0 && world.time().frameCount >= o.steps) break;
 
+        if (display.version != displayVersion) {
+            displayVersion = display.version;
+            window.SetFullscreen(display.fullscreen);
+            if (fixedDt == 0) window.SetVsync(display.vsync);
+        }
+
         bool quit = false, capture = false;
         SDL_Event e;
-        Vec2 win = window.windowSize();
+        Vec2 win = window.layoutSize();
         const double pollNow = Seconds(SDL_GetPerformanceCounter());
         const Uint32 ticksNow = SDL_GetTicks();
         while (SDL_PollEvent(&e)) {
@@ -140,6 +159,15 @@ int RunWindowed(World& world, const WindowOptions& o) {
                 audioLost = true;
                 Log::Warning("audio: the sound device was lost; the game goes on silent");
             }
+            if (e.type == SDL_AUDIODEVICEADDED && !e.adevice.iscapture && audio && audioLost) {
+                std::string why;
+                if (audio->Reopen(&why)) {
+                    audioLost = false;
+                    Log::Info("audio: a sound device is back; the music goes on");
+                } else {
+                    Log::Warning("audio: a sound device came back but cannot be opened (" + why + ")");
+                }
+            }
             switch (input.Handle(e, world.input(), win)) {
                 case WindowAction::None:
                     break;
@@ -148,6 +176,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
                     break;
                 case WindowAction::ToggleFullscreen:
                     window.SetFullscreen(!window.fullscreen());
+                    display.fullscreen = window.fullscreen();
                     break;
                 case WindowAction::ToggleDebugDraw:
                     renderer.SetDebugDrawing(!renderer.debugDrawing());
@@ -160,7 +189,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
         world.input().SetEventTime(std::nullopt);
         if (quit || (o.overlay && o.overlay->QuitRequested())) break;
 
-        world.input().SetWindowSize(window.windowSize());
+        world.input().SetWindowSize(window.layoutSize());
         window.DrawableSize(drawW, drawH);
         drawThisFrame = !window.minimized() && drawW > 0 && drawH > 0;
 
@@ -172,6 +201,8 @@ int RunWindowed(World& world, const WindowOptions& o) {
             world.Frame(virtualNow, nullptr, o.steps);
         } else {
             std::optional<MusicReading> music = audio ? audio->Reading() : std::nullopt;
+            // The player's offset: the game runs that far behind the heard music.
+            if (music) music->heard -= AudioDevice::TapOffset();
             world.Frame(Seconds(now), music ? &*music : nullptr, o.steps);
         }
         ++run;
@@ -212,6 +243,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
             // Swaps that claim to wait for the display do not always (off
             // screen, some compositors): never run faster than it refreshes.
             double period = 1.0 / window.refreshRate();
+            if (display.frameCap > 0) period = std::max(period, 1.0 / display.frameCap);
             double spent = Seconds(SDL_GetPerformanceCounter() - now);
             if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
         }

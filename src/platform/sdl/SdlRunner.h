@@ -4,7 +4,9 @@
 // set, or `frames` frames have run.
 //
 // Keys: F1 debug drawing, F11 or Alt+Enter fullscreen, F12 screenshot into
-// the current folder, Ctrl+Q quit. Space and Up tap like the mouse.
+// the current folder, Ctrl+Q quit. The jump keys (Space and Up unless bound
+// otherwise) and a gamepad's A tap like the mouse. The game's display request
+// (fullscreen, vsync, frame cap) is applied when it changes.
 #pragma once
 
 #include <atomic>

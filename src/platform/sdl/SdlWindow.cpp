@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/sdl/X11Size.h"
+
 namespace {
 std::string NoDisplayMessage(const char* sdlError) {
     std::string why = sdlError && *sdlError ? sdlError : "no video driver could start";
@@ -112,21 +114,63 @@ void SdlWindow::Close() {
     m_videoInit = false;
 }
 
+bool SdlWindow::RealSize(int& w, int& h) const {
+    // Asked of the X server only while fullscreen is on: a round trip a frame.
+    return m_window && fullscreen() && X11WindowSize(m_window, w, h);
+}
+
 Vec2 SdlWindow::windowSize() const {
     int w = 0, h = 0;
     if (m_window) SDL_GetWindowSize(m_window, &w, &h);
+    int rw = 0, rh = 0;
+    // X11 has no scaling: its size is in window units.
+    if (RealSize(rw, rh) && (rw != w || rh != h)) return {static_cast<float>(rw), static_cast<float>(rh)};
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 void SdlWindow::DrawableSize(int& width, int& height) const {
     width = height = 0;
-    if (m_window) SDL_GL_GetDrawableSize(m_window, &width, &height);
+    if (!m_window) return;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    int w = 0, h = 0, rw = 0, rh = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    if (RealSize(rw, rh) && (rw != w || rh != h) && w > 0) {
+        // What is drawn is the window as it really is, at the same pixels per unit.
+        const double pixelsPerUnit = static_cast<double>(width) / w;
+        width = static_cast<int>(rw * pixelsPerUnit);
+        height = static_cast<int>(rh * pixelsPerUnit);
+    }
 }
 
 bool SdlWindow::minimized() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED); }
 
 void SdlWindow::SetFullscreen(bool on) {
-    if (m_window) SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!m_window || on == fullscreen()) return;
+    if (on) {
+        SDL_GetWindowSize(m_window, &m_windowedW, &m_windowedH);
+        SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(m_window, 0);
+    if (m_windowedW > 0 && m_windowedH > 0) SDL_SetWindowSize(m_window, m_windowedW, m_windowedH);
+}
+
+void SdlWindow::SetVsync(bool on) {
+    if (!m_context) return;
+    m_vsync = on && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
+    if (!on) SDL_GL_SetSwapInterval(0);
+}
+
+Vec2 SdlWindow::layoutSize() const {
+    int w = 0, h = 0;
+    DrawableSize(w, h);
+    return LayoutSize(windowSize(), w, h);
+}
+
+Vec2 SdlWindow::LayoutSize(Vec2 win, int w, int h) {
+    if (w <= 0 || h <= 0 || win.x <= 0) return win;
+    const float unitsPerPixel = win.x / static_cast<float>(w);
+    return {win.x, static_cast<float>(h) * unitsPerPixel};
 }
 
 bool SdlWindow::fullscreen() const {

@@ -32,6 +32,15 @@ public:
     void DrawableSize(int& width, int& height) const;
     bool minimized() const;
     void SetFullscreen(bool on);
+    // Swap interval: vsync on or off, after opening.
+    void SetVsync(bool on);
+    // The size the UI is laid out for and pointer positions are measured in:
+    // the window's size, with the proportions of what is really drawn (the
+    // two disagree for a moment after a fullscreen switch, or for good
+    // where nothing resizes the window).
+    Vec2 layoutSize() const;
+    // The same from a window size and a drawable size in pixels.
+    static Vec2 LayoutSize(Vec2 window, int drawableWidth, int drawableHeight);
     bool fullscreen() const;
     void Swap();
     // True when swaps wait for the display (else the runner paces frames).
@@ -44,8 +53,13 @@ public:
     void* glContext() const { return m_context; }
 
 private:
+    // The size on screen where it differs from SDL's idea of it (X11 only).
+    bool RealSize(int& w, int& h) const;
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_videoInit = false;
     bool m_vsync = false;
+    // The windowed size to go back to on leaving fullscreen (without a window
+    // manager nothing else restores it).
+    int m_windowedW = 0, m_windowedH = 0;
 };

@@ -1,0 +1,6 @@
+# The level builder (tools/levelbuild): writes level scenes and their winning
+# replays from plans, through the levelgen layer (src/levelgen, declared with
+# the other layers).
+find_package(CLI11 REQUIRED)
+add_executable(hopbeat-levelbuild ${CMAKE_SOURCE_DIR}/tools/levelbuild/hopbeat-levelbuild.cpp)
+target_link_libraries(hopbeat-levelbuild PRIVATE hb_levelgen CLI11::CLI11)

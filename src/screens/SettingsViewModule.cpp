@@ -1,0 +1,277 @@
+#include "screens/SettingsViewModule.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/GameApp.h"
+#include "platform/Display.h"
+#include "platform/GameObject.h"
+#include "platform/SceneFile.h"
+#include "platform/World.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "screens/RunShell.h"
+
+HB_REGISTER_VIEW_MODULE(SettingsViewModule, 7);
+
+namespace {
+using Item = Settings::Item;
+
+const char* Label(Item item) {
+    switch (item) {
+        case Item::MusicVolume:
+            return "Music volume";
+        case Item::EffectsVolume:
+            return "Effects volume";
+        case Item::AudioOffsetMs:
+            return "Audio offset";
+        case Item::VisualOffsetMs:
+            return "Visual offset";
+        case Item::Fullscreen:
+            return "Fullscreen (F11)";
+        case Item::Vsync:
+            return "Vsync";
+        case Item::FrameCap:
+            return "Frame cap";
+        case Item::ReducedFlashing:
+            return "Reduced flashing";
+        case Item::JumpKey1:
+            return "Jump key";
+        case Item::JumpKey2:
+            return "Second jump key";
+        case Item::ShowFps:
+            return "Show FPS";
+        default:
+            return "";
+    }
+}
+
+bool IsKeyItem(Item item) { return item == Item::JumpKey1 || item == Item::JumpKey2; }
+
+constexpr float kRowStep = 52;
+const Color kRowColor{0.16f, 0.14f, 0.32f, 1};
+const Color kRowSelected{0.36f, 0.3f, 0.7f, 1};
+}  // namespace
+
+void SettingsViewModule::Bind(GameObject& root) {
+    const char* t = templateName();
+    m_rowTemplate.Reset(root.Find("Rows/Row"));
+    m_rowsParent.Reset(root.Find("Rows"));
+    m_calibration.Reset(root.Find("Calibration"));
+    m_back.Reset(MenuUi::At<Button>(root, "Back", t));
+    m_calibrate.Reset(MenuUi::At<Button>(root, "Calibrate", t));
+    m_apply.Reset(MenuUi::At<Button>(root, "Calibration/Apply", t));
+    m_cancel.Reset(MenuUi::At<Button>(root, "Calibration/Cancel", t));
+    m_info.Reset(MenuUi::At<Text>(root, "Calibration/Info", t));
+    m_result.Reset(MenuUi::At<Text>(root, "Calibration/Result", t));
+    m_beat.Reset(MenuUi::At<Image>(root, "Calibration/Beat", t));
+    BuildRows();
+}
+
+void SettingsViewModule::BuildRows() {
+    GameObject* tmpl = m_rowTemplate.Get();
+    GameObject* parent = m_rowsParent.Get();
+    if (!tmpl || !parent) return;
+    const Vec3 first = tmpl->localPosition();
+    for (int i = 0; i < static_cast<int>(Item::Count); ++i) {
+        const Item item = static_cast<Item>(i);
+        GameObject& copy = SceneFile::Instantiate(*tmpl);
+        copy.SetParent(parent, false);
+        copy.SetLocalPosition(first - Vec3{0, kRowStep * static_cast<float>(i), 0});
+        copy.SetActive(true);
+        Row row{item, Ref<GameObject>(&copy), {}, {}};
+        if (GameObject* name = copy.Find("Name"))
+            if (auto* text = name->GetComponent<Text>()) text->text = Label(item);
+        if (GameObject* value = copy.Find("Value/Label")) row.value.Reset(value->GetComponent<Text>());
+        row.back.Reset(copy.GetComponent<Image>());
+        if (GameObject* minus = copy.Find("Minus"))
+            MenuUi::Wire(minus->GetComponent<Button>(), [this, item] { Change(item, -1); });
+        if (GameObject* plus = copy.Find("Plus"))
+            MenuUi::Wire(plus->GetComponent<Button>(), [this, item] { Change(item, 1); });
+        if (GameObject* value = copy.Find("Value"))
+            MenuUi::Wire(value->GetComponent<Button>(), [this, item] { Activate(item); });
+        m_rows.push_back(row);
+    }
+}
+
+void SettingsViewModule::OnOpen(const std::any&) {
+    MenuUi::Wire(m_back.Get(), [] {
+        if (RunShell* s = RunShell::Instance.Get()) s->CloseSettings();
+    });
+    MenuUi::Wire(m_calibrate.Get(), [this] { StartCalibration(); });
+    MenuUi::Wire(m_apply.Get(), [this] { ApplyProposal(); });
+    MenuUi::Wire(m_cancel.Get(), [this] { EndCalibration(); });
+    m_calibrationNav.SetButtons({m_apply.Get(), m_cancel.Get()});
+    MenuUi::Show(m_calibration.Get(), false);
+    m_calibrating = false;
+    m_capture = false;
+    m_selected = 0;
+    World* w = World::Current();
+    m_openedFrame = w ? w->time().frameCount : -1;
+    Refresh();
+}
+
+void SettingsViewModule::OnClose() {
+    if (m_calibrating)
+        if (AudioDevice* d = AudioDevice::Current(); d && m_onDevice) d->Stop();
+    m_calibrating = false;
+}
+
+void SettingsViewModule::SelectRow(Item item) {
+    m_selected = static_cast<int>(item);
+    Refresh();
+}
+
+void SettingsViewModule::Refresh() {
+    Settings settings = Settings::Current();
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        Row& row = m_rows[i];
+        const bool selected = static_cast<int>(i) == m_selected;
+        if (row.back) row.back->color = selected ? kRowSelected : kRowColor;
+        if (row.value) row.value->text = selected && m_capture ? "press a key" : settings.Shown(row.item);
+    }
+}
+
+void SettingsViewModule::Change(Item item, int direction) {
+    Settings settings = Settings::Current();
+    // The window may have been switched with F11 since the setting was saved.
+    if (item == Item::Fullscreen)
+        settings.Set(item, DisplayRequest::Current().fullscreen ? 0 : 1);
+    else
+        settings.Step(item, direction);
+    m_capture = false;
+    Refresh();
+}
+
+void SettingsViewModule::Activate(Item item) {
+    m_selected = static_cast<int>(item);
+    if (IsKeyItem(item)) {
+        m_capture = true;
+        Refresh();
+        return;
+    }
+    Change(item, 1);
+}
+
+void SettingsViewModule::OnUpdate(float, float unscaledDeltaTime) {
+    World* w = World::Current();
+    if (!w || w->time().frameCount == m_openedFrame) return;
+    Input& in = w->input();
+    if (m_calibrating || (m_calibration && m_calibration->activeSelf())) {
+        TickCalibration(in, unscaledDeltaTime);
+        return;
+    }
+    if (m_capture) {
+        const std::string key(in.FirstKeyDown());
+        if (key == "Escape") {
+            m_capture = false;
+        } else if (int index = Settings::KeyIndex(key); index >= 0) {
+            Settings::Current().Set(m_rows[static_cast<std::size_t>(m_selected)].item, index);
+            m_capture = false;
+        }
+        in.ConsumePointerDown();
+        Refresh();
+        return;
+    }
+    if (MenuUi::BackPressed(in)) {
+        if (RunShell* s = RunShell::Instance.Get()) s->CloseSettings();
+        return;
+    }
+    const int n = static_cast<int>(m_rows.size());
+    if (n == 0) return;
+    if (int v = MenuNav::Vertical(in)) {
+        m_selected = ((m_selected + v) % n + n) % n;
+        Refresh();
+    }
+    if (int h = MenuNav::Horizontal(in)) Change(m_rows[static_cast<std::size_t>(m_selected)].item, h);
+    if (in.KeyDown("Return") || in.KeyDown("Keypad Enter") || in.KeyDown("pad:a"))
+        Activate(m_rows[static_cast<std::size_t>(m_selected)].item);
+}
+
+void SettingsViewModule::StartCalibration() {
+    MenuUi::Show(m_calibration.Get(), true);
+    MenuUi::Show(m_apply ? &m_apply->gameObject() : nullptr, false);
+    m_calibrating = true;
+    m_clock = 0;
+    m_sum = 0;
+    m_taps = 0;
+    m_proposedMs = 0;
+    m_onDevice = false;
+    World* w = World::Current();
+    m_startFrame = w ? w->time().frameCount : -1;
+    if (AudioDevice* d = AudioDevice::Current())
+        if (auto clip = AudioClip::Load(kMetronome)) {
+            d->SetVolume(AudioDevice::MusicVolume());
+            m_onDevice = d->Play(*clip, 0, false);
+        }
+    MenuUi::SetText(m_info.Get(), "Tap (click, Space or A) on each of the 16 ticks");
+    MenuUi::SetText(m_result.Get(), "");
+}
+
+void SettingsViewModule::TickCalibration(const Input& in, float unscaledDt) {
+    if (!m_calibrating) {
+        if (MenuUi::BackPressed(in)) {
+            EndCalibration();
+            return;
+        }
+        m_calibrationNav.Tick(in);
+        return;
+    }
+    // The music clock when the ticks play on a device, real time otherwise.
+    AudioDevice* d = AudioDevice::Current();
+    if (m_onDevice && d && d->IsPlaying())
+        m_clock = d->Position();
+    else
+        m_clock += unscaledDt;
+    if (MenuUi::BackPressed(in)) {
+        EndCalibration();
+        return;
+    }
+    // The press that started the calibration is no tap.
+    const World* w = World::Current();
+    if (in.PointerDownRaw() && !(w && w->time().frameCount == m_startFrame)) {
+        const double nearest = std::round(m_clock / kBeat);
+        const double offset = m_clock - nearest * kBeat;
+        // A tap more than half a beat from any tick is no answer to one.
+        if (nearest >= 0 && nearest < kBeats && std::fabs(offset) < kBeat / 2) {
+            m_sum += offset;
+            ++m_taps;
+        }
+    }
+    const double sinceBeat = m_clock - std::floor(m_clock / kBeat) * kBeat;
+    if (m_beat) m_beat->color.a = m_clock < kBeats * kBeat && sinceBeat < 0.12 ? 1.0f : 0.15f;
+    MenuUi::SetText(m_info.Get(),
+                    "Tap on each tick: " + std::to_string(std::min(kBeats, static_cast<int>(m_clock / kBeat) + 1)) +
+                        " of 16  (" + std::to_string(m_taps) + " taps)");
+    if (m_clock < kBeats * kBeat + kBeat / 2) return;
+
+    m_calibrating = false;
+    if (m_taps == 0) {
+        MenuUi::SetText(m_result.Get(), "No taps heard; try again");
+        return;
+    }
+    m_proposedMs = static_cast<int>(std::lround(m_sum / m_taps * 1000));
+    MenuUi::SetText(m_result.Get(), "Your taps are " + std::to_string(std::abs(m_proposedMs)) + " ms " +
+                                        (m_proposedMs >= 0 ? "late" : "early") + " on average (" +
+                                        std::to_string(m_taps) + " taps)");
+    MenuUi::Show(m_apply ? &m_apply->gameObject() : nullptr, true);
+    m_calibrationNav.Select(0);
+}
+
+void SettingsViewModule::ApplyProposal() {
+    if (!hasProposal()) return;
+    Settings::Current().Set(Item::AudioOffsetMs, m_proposedMs);
+    EndCalibration();
+}
+
+void SettingsViewModule::EndCalibration() {
+    if (AudioDevice* d = AudioDevice::Current(); d && m_onDevice) d->Stop();
+    m_onDevice = false;
+    m_calibrating = false;
+    MenuUi::Show(m_calibration.Get(), false);
+    Refresh();
+}
