@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/DataModuleManager.h"
+#include "app/EventSystemManager.h"
 #include "app/StateManager.h"
 #include "app/ViewModuleData.h"
 #include "app/ViewModuleManager.h"
@@ -23,6 +24,7 @@ void GameApp::RegisterAllViewModules() {
     // The roots are made on each view's first opening.
     for (const auto& [order, make] : ViewModuleMakers())
         views.RegisterViewModule(std::make_shared<ViewModuleData>(make(), nullptr));
+    ViewModuleManager::ListenForLanguage(EventSystemManager::Instance());
 }
 
 void GameApp::RegisterAllStates() {

@@ -6,12 +6,29 @@
 #include "app/EventSystemManager.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/World.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextSource.h"
 
 namespace {
 // Marked for destruction counts as gone: it will not outlive this frame.
 bool Gone(const Ref<GameObject>& object) { return !object || object->IsDestroyPending(); }
+
+void OnRefreshLanguage(LocalMessageType, const std::any&) { ViewModuleManager::Instance().RefreshTexts(); }
 }  // namespace
+
+void ViewModuleManager::ListenForLanguage(EventSystemManager& manager) {
+    manager.UnRegisterEvent(LocalMessageType::CC_REFRESH_LANGUAGE, HandleEvent(&OnRefreshLanguage));
+    manager.RegisterEvent(LocalMessageType::CC_REFRESH_LANGUAGE, HandleEvent(&OnRefreshLanguage));
+}
+
+void ViewModuleManager::RefreshTexts() {
+    // Every label of the loaded scenes, not only the open views': a closed
+    // view and a label outside the views are current too when they show again.
+    if (World* world = World::Current())
+        for (Text* text : world->FindObjectsOfType<Text>(true)) text->ResolveText();
+}
 
 void ViewModuleManager::RegisterViewModule(std::shared_ptr<ViewModuleData> viewModuleDatas) {
     if (!viewModuleDatas || !viewModuleDatas->m_viewModule) return;
@@ -58,6 +75,8 @@ void ViewModuleManager::OpenView(ViewNames viewName, const std::any& data, UILay
     root->SetLocalRotation(Quat::Identity());
     root->SetActive(true);
     root->SetAsLastSibling();
+    // Before OnOpen, so a text the view sets itself stays.
+    TextSource::ResolveAll(*root);
     module->OnOpen(data);
     module->RegisterEvents(EventSystemManager::Instance());
     record->m_isOpened = true;

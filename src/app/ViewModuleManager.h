@@ -14,6 +14,8 @@
 #include "app/ViewNames.h"
 #include "platform/Singleton.h"
 
+class EventSystemManager;
+
 class ViewModuleManager : public Singleton<ViewModuleManager> {
 public:
     ViewModuleManager() = default;
@@ -49,6 +51,12 @@ public:
     // Every open view whose root exists, in registration order. A view opened
     // during the pass and registered after the current one is updated in it.
     void OnUpdate(float deltaTime, float unscaledDeltaTime);
+
+    // Labels with a text id take the current language: every label of the
+    // loaded scenes, the open views' among them. Run on CC_REFRESH_LANGUAGE.
+    void RefreshTexts();
+    // Subscribes RefreshTexts to CC_REFRESH_LANGUAGE, once however often called.
+    static void ListenForLanguage(EventSystemManager& manager);
 
     UIPool* Pool() const { return m_pool.Get(); }
     void SetPool(UIPool* pool) { m_pool.Reset(pool); }

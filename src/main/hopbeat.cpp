@@ -23,6 +23,8 @@
 #include "platform/StateHash.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "screens/LanguageSetting.h"
+#include "tables/LanguageTexts.h"
 #if defined(HOPBEAT_HAS_WINDOW) && __has_include("platform/sdl/SdlRunner.h")
 #include "platform/sdl/SdlRunner.h"
 #define HB_WINDOW 1
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
     long long frames = -1;
     double dt = 1.0 / 60.0, dtJitter = 0;
     std::uint64_t seed = 1;
-    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir, recordFile, editScene, editScript;
+    std::string contentDir, prefsFile, replayFile, screenshot, pluginDir, recordFile, editScene, editScript, langCode;
     std::vector<std::string> prefs;
     app.add_flag("--headless", headless, "Run without a window or sound device, on a fixed step, printing the log");
     app.add_option("--frames", frames, "Stop after this many steps of 1/60 s")
@@ -111,6 +113,9 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshot,
                    "Render --frames steps in a window and write a PNG (with --replay: that step of the replay)");
     app.add_option("--plugins", pluginDir, "Folder of host-bridge plug-ins to load");
+    app.add_option("--lang", langCode,
+                   "Play this run in a language: en, es, zh-CN, zh-TW, ja, fr, de, it, nl, ru, ar or ko (the stored "
+                   "choice stays)");
     app.add_option("--edit", editScene, "Open a level in the level editor (\"Scenes/Level2\" or a file)");
     app.add_option("--edit-script", editScript, "With --edit: editor command lines to run first");
     app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with step number and game time");
@@ -191,6 +196,7 @@ int main(int argc, char** argv) {
     EngineServices services;
     services.prefs = &store;
     services.hostBridge = &HostBridge::Instance();
+    services.texts = &LanguageTexts::Instance();
     Engine::Install(services);
     auto setPref = [&](const std::string& kv) {
         std::string key;
@@ -206,6 +212,19 @@ int main(int argc, char** argv) {
         for (auto& [k, v] : replay->prefs) store.SetValue(k, v);
     for (const std::string& kv : prefs)
         if (!setPref(kv)) return 2;
+
+    Language language = LanguageSetting::Stored(store);
+    if (!langCode.empty()) {
+        auto chosen = LanguageTexts::FromCode(langCode);
+        if (!chosen) {
+            std::fprintf(stderr,
+                         "hopbeat: --lang \"%s\" is none of en, es, zh-CN, zh-TW, ja, fr, de, it, nl, ru, ar, ko\n",
+                         langCode.c_str());
+            return 2;
+        }
+        language = *chosen;
+    }
+    LanguageSetting::Use(language);
 
     if (!pluginDir.empty()) HostBridge::Instance().LoadPlugins(pluginDir);
 

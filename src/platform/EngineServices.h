@@ -3,7 +3,7 @@
 // unset has a safe stand-in, so no caller checks for a missing one: a silent
 // audio device (whose sources keep time themselves), a graphics device that
 // makes no image and draws nothing, an in-memory preference store, the
-// process's host bridge.
+// process's host bridge, a text source that knows no text.
 //
 // The per-service accessors read these fields (World::Current,
 // AudioDevice::Current and ::Device, GraphicsDevice::Current and ::Device,
@@ -14,6 +14,7 @@ class AudioDevice;
 class GraphicsDevice;
 class HostBridge;
 class PreferenceStore;
+class TextSource;
 class World;
 
 struct EngineServices {
@@ -24,6 +25,8 @@ struct EngineServices {
     GraphicsDevice* graphics = nullptr;
     PreferenceStore* prefs = nullptr;
     HostBridge* hostBridge = nullptr;
+    // The player's language for UI labels (TextSource::Current).
+    TextSource* texts = nullptr;
 };
 
 namespace Engine {

@@ -41,6 +41,7 @@ GameObject* GameViewModule::OnCreate() {
     m_levelNumber01.Reset(Find<Text>(objects, "LevelNum0", *root));
     m_levelNumber02.Reset(Find<Text>(objects, "LevelNum1", *root));
     m_imageBar.Reset(Find<Image>(objects, "ImageBar", *root));
+    m_languageButton.Reset(ViewTools::GetComponentByName<Button>(objects, "LanguageButton"));
     return root;
 }
 
@@ -60,6 +61,11 @@ void GameViewModule::OnOpen(const std::any&) {
             if (auto hud = self.lock()) hud->OnClickTutorialStartButtonHandler();
         });
     }
+    if (m_languageButton) {
+        m_languageButton->onClick.RemoveAllListeners();
+        m_languageButton->onClick.AddListener(
+            [] { ViewModuleManager::Instance().OpenView(ViewNames::LanguageViewModule, {}, UILayers::First); });
+    }
     int levelNum = 0;
     if (auto level = DataModuleManager::Instance().GetDataModule<LevelDataModule>(DataNames::LevelDataModule))
         levelNum = level->CurrentLevelNum();
@@ -72,6 +78,7 @@ void GameViewModule::OnOpen(const std::any&) {
 void GameViewModule::OnClose() {
     if (m_startButton) m_startButton->onClick.RemoveAllListeners();
     if (m_tutorialStartButton) m_tutorialStartButton->onClick.RemoveAllListeners();
+    if (m_languageButton) m_languageButton->onClick.RemoveAllListeners();
 }
 
 void GameViewModule::OnUpdate(float deltaTime, float) {
@@ -108,6 +115,9 @@ void GameViewModule::SwitchState(ViewState state) {
     }
     Show(m_restartButton, false);
     Show(m_nextButton, false);
+    // The language is chosen before a run, not during one.
+    Show(m_languageButton, state != ViewState::Run);
+    if (state == ViewState::Run) ViewModuleManager::Instance().CloseView(ViewNames::LanguageViewModule);
     SetProgress(0);
 }
 

@@ -55,6 +55,8 @@ private:
     Ref<Text> m_levelNumber01;
     Ref<Text> m_levelNumber02;
     Ref<Image> m_imageBar;
+    // Opens the language choice from the start screen; optional.
+    Ref<Button> m_languageButton;
     float m_progressTime = 0;
     float m_progressMaxTime = 0.5f;
 };

@@ -9,6 +9,8 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ui/Text.h"
+#include "screens/ScreenTexts.h"
+#include "screens/TextIds.h"
 
 HB_REGISTER_VIEW_MODULE(LoginViewModule, 1);
 
@@ -36,7 +38,7 @@ void LoginViewModule::OnUpdate(float, float) {
 }
 
 void LoginViewModule::SetProgress(int progress) {
-    if (m_progressTxt) m_progressTxt->text = "progress " + std::to_string(progress) + "%";
+    if (m_progressTxt) ScreenTexts::Show(*m_progressTxt, TextIds::kLoginProgress, {std::to_string(progress)});
 }
 
 void LoginViewModule::OnClose() {

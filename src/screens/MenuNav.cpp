@@ -8,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "play/SoundEffects.h"
+#include "screens/ScreenTexts.h"
 
 namespace MenuUi {
 template <class T>
@@ -31,7 +32,13 @@ void Wire(Button* button, std::function<void()> onClick) {
 }
 
 void SetText(Text* text, const std::string& s) {
-    if (text) text->text = s;
+    if (!text) return;
+    text->textId = 0;  // a text written here is no longer the table's
+    text->text = s;
+}
+
+void SetText(Text* text, int id, std::vector<std::string> args) {
+    if (text) ScreenTexts::Show(*text, id, std::move(args));
 }
 
 void Show(GameObject* object, bool shown) {

@@ -23,6 +23,8 @@ T* At(GameObject& root, const std::string& path, const char* templateName);
 // Replaces the button's listeners with `onClick` (plus the click sound).
 void Wire(Button* button, std::function<void()> onClick);
 void SetText(Text* text, const std::string& s);
+// Row `id` of the language table, with {0}, {1}, ... from `args`; redrawn when the language changes.
+void SetText(Text* text, int id, std::vector<std::string> args = {});
 void Show(GameObject* object, bool shown);
 // The first named key went down this frame: Escape, P, or the pad's B/Start.
 bool BackPressed(const Input& input);

@@ -8,6 +8,7 @@
 #include "platform/ui/Text.h"
 #include "play/GameController.h"
 #include "screens/RunShell.h"
+#include "screens/TextIds.h"
 
 HB_REGISTER_VIEW_MODULE(PauseViewModule, 6);
 
@@ -45,7 +46,7 @@ void PauseViewModule::OnOpen(const std::any&) {
 
 void PauseViewModule::OnUpdate(float, float) {
     GameController* gc = GameController::Instance.Get();
-    MenuUi::SetText(m_practiceLabel.Get(), gc && gc->practice() ? "Practice: on" : "Practice: off");
+    MenuUi::SetText(m_practiceLabel.Get(), gc && gc->practice() ? TextIds::kPracticeOn : TextIds::kPracticeOff);
     World* w = World::Current();
     if (!w || w->time().frameCount == m_openedFrame) return;
     if (ViewModuleManager::Instance().IsOpened(ViewNames::SettingsViewModule)) return;

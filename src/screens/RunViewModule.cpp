@@ -11,6 +11,7 @@
 #include "play/GameController.h"
 #include "screens/RunShell.h"
 #include "screens/Settings.h"
+#include "screens/TextIds.h"
 
 // Around the run: after the HUD, so updated (and drawn) after it.
 HB_REGISTER_VIEW_MODULE(RunViewModule, 5);
@@ -75,20 +76,25 @@ void RunViewModule::ShowCard() {
     MenuUi::Show(m_cardButtons.Get(), card.choices);
     switch (card.kind) {
         case RunShell::CardKind::Fail:
-            MenuUi::SetText(m_title.Get(), std::to_string(card.percent) + "%");
-            MenuUi::SetText(m_detail.Get(), "Attempt " + std::to_string(card.attempt));
-            MenuUi::SetText(m_best.Get(), card.newBest ? "New best!" : "");
+            MenuUi::SetText(m_title.Get(), TextIds::kPercent, {std::to_string(card.percent)});
+            MenuUi::SetText(m_detail.Get(), TextIds::kAttempt, {std::to_string(card.attempt)});
+            if (card.newBest)
+                MenuUi::SetText(m_best.Get(), TextIds::kNewBest);
+            else
+                MenuUi::SetText(m_best.Get(), "");
             break;
         case RunShell::CardKind::Win:
-            MenuUi::SetText(m_title.Get(), "Level complete");
-            MenuUi::SetText(m_detail.Get(), std::string(card.attempt == 1 ? "First try!" : "Attempts: ") +
-                                                (card.attempt == 1 ? "" : std::to_string(card.attempt)));
+            MenuUi::SetText(m_title.Get(), TextIds::kLevelComplete);
+            if (card.attempt == 1)
+                MenuUi::SetText(m_detail.Get(), TextIds::kFirstTry);
+            else
+                MenuUi::SetText(m_detail.Get(), TextIds::kAttempts, {std::to_string(card.attempt)});
             MenuUi::SetText(m_best.Get(), "");
             break;
         case RunShell::CardKind::AllComplete:
-            MenuUi::SetText(m_title.Get(), "All levels complete");
-            MenuUi::SetText(m_detail.Get(), "Attempts on the last level: " + std::to_string(card.attempt));
-            MenuUi::SetText(m_best.Get(), "Pick any level to play again");
+            MenuUi::SetText(m_title.Get(), TextIds::kAllComplete);
+            MenuUi::SetText(m_detail.Get(), TextIds::kAttemptsOnLast, {std::to_string(card.attempt)});
+            MenuUi::SetText(m_best.Get(), TextIds::kPickAnyLevel);
             break;
         case RunShell::CardKind::None:
             break;
@@ -129,7 +135,7 @@ void RunViewModule::OnUpdate(float, float unscaledDeltaTime) {
     const bool practice = gc && gc->practice();
     MenuUi::Show(m_practice ? &m_practice->gameObject() : nullptr, practice);
     if (practice)
-        MenuUi::SetText(m_practice.Get(), "PRACTICE  " + std::to_string(gc->checkpoints().size()) + " checkpoints (C)");
+        MenuUi::SetText(m_practice.Get(), TextIds::kPracticeCheckpoints, {std::to_string(gc->checkpoints().size())});
 
     const bool showFps = Settings::ShowFpsApplied();
     MenuUi::Show(m_fps ? &m_fps->gameObject() : nullptr, showFps);
@@ -137,8 +143,8 @@ void RunViewModule::OnUpdate(float, float unscaledDeltaTime) {
         m_fpsTime += unscaledDeltaTime;
         ++m_fpsFrames;
         if (m_fpsTime >= 0.5f) {
-            MenuUi::SetText(m_fps.Get(),
-                            std::to_string(static_cast<int>(std::lround(m_fpsFrames / m_fpsTime))) + " fps");
+            MenuUi::SetText(m_fps.Get(), TextIds::kFps,
+                            {std::to_string(static_cast<int>(std::lround(m_fpsFrames / m_fpsTime)))});
             m_fpsTime = 0;
             m_fpsFrames = 0;
         }

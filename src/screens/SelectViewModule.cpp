@@ -14,6 +14,8 @@
 #include "screens/LevelRecords.h"
 #include "screens/LoadingSelectToGameState.h"
 #include "screens/RunShell.h"
+#include "screens/ScreenTexts.h"
+#include "screens/TextIds.h"
 #include "tables/LocalDataManager.h"
 
 HB_REGISTER_VIEW_MODULE(SelectViewModule, 2);
@@ -40,7 +42,8 @@ SelectViewModule::Node::Node(GameObject& obj, std::shared_ptr<Levels_table> tabl
     : m_sceneObject(obj), m_table(std::move(table)) {
     auto objects = ViewTools::CollectAllSceneObjects(obj);
     m_text.Reset(ViewTools::GetComponentByName<Text>(objects, "Text"));
-    if (m_text) m_text->text = "id = " + std::to_string(m_table->id) + " , levelName = " + m_table->levelName;
+    if (m_text)
+        ScreenTexts::Show(*m_text, TextIds::kLevelSelectEntry, {std::to_string(m_table->id), m_table->levelName});
     m_button.Reset(obj.GetComponent<Button>());
     ShowRecord(obj);
     if (m_button) {
@@ -74,9 +77,11 @@ void SelectViewModule::Node::ShowRecord(GameObject& obj) {
     m_locked = !reached;
     if (GameObject* best = obj.Find("Best"))
         if (auto* text = best->GetComponent<Text>())
-            text->text = m_locked                 ? "locked"
-                         : records.Wins(name) > 0 ? "complete"
-                                                  : "best " + std::to_string(records.Best(name)) + "%";
+            ScreenTexts::Show(*text,
+                              m_locked                 ? TextIds::kLocked
+                              : records.Wins(name) > 0 ? TextIds::kComplete
+                                                       : TextIds::kBest,
+                              {std::to_string(records.Best(name))});
     if (auto* button = obj.GetComponent<Button>()) button->interactable = !m_locked;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/ViewModuleManager.h"
 #include "platform/Display.h"
 #include "platform/GameObject.h"
 #include "platform/SceneFile.h"
@@ -15,38 +16,64 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "screens/RunShell.h"
+#include "screens/ScreenTexts.h"
+#include "screens/TextIds.h"
 
 HB_REGISTER_VIEW_MODULE(SettingsViewModule, 7);
 
 namespace {
 using Item = Settings::Item;
 
-const char* Label(Item item) {
+int Label(Item item) {
     switch (item) {
         case Item::MusicVolume:
-            return "Music volume";
+            return TextIds::kMusicVolume;
         case Item::EffectsVolume:
-            return "Effects volume";
+            return TextIds::kEffectsVolume;
         case Item::AudioOffsetMs:
-            return "Audio offset";
+            return TextIds::kAudioOffset;
         case Item::VisualOffsetMs:
-            return "Visual offset";
+            return TextIds::kVisualOffset;
         case Item::Fullscreen:
-            return "Fullscreen (F11)";
+            return TextIds::kFullscreen;
         case Item::Vsync:
-            return "Vsync";
+            return TextIds::kVsync;
         case Item::FrameCap:
-            return "Frame cap";
+            return TextIds::kFrameCap;
         case Item::ReducedFlashing:
-            return "Reduced flashing";
+            return TextIds::kReducedFlashing;
         case Item::JumpKey1:
-            return "Jump key";
+            return TextIds::kJumpKey;
         case Item::JumpKey2:
-            return "Second jump key";
+            return TextIds::kSecondJumpKey;
         case Item::ShowFps:
-            return "Show FPS";
+            return TextIds::kShowFps;
         default:
-            return "";
+            return 0;
+    }
+}
+
+// The value as the row shows it, in the player's language (key names stay as
+// the keyboard writes them).
+void ShowValue(Text& text, const Settings& settings, Item item) {
+    const int v = settings.Get(item);
+    switch (item) {
+        case Item::MusicVolume:
+        case Item::EffectsVolume:
+            return ScreenTexts::Show(text, TextIds::kPercent, {std::to_string(v)});
+        case Item::AudioOffsetMs:
+        case Item::VisualOffsetMs:
+            return ScreenTexts::Show(text, TextIds::kMilliseconds, {(v > 0 ? "+" : "") + std::to_string(v)});
+        case Item::FrameCap:
+            if (v == 0) return ScreenTexts::Show(text, TextIds::kNone);
+            return ScreenTexts::Show(text, TextIds::kFps, {std::to_string(v)});
+        case Item::JumpKey1:
+        case Item::JumpKey2:
+            text.textId = 0;
+            text.text = settings.Shown(item);
+            return;
+        default:
+            return ScreenTexts::Show(text, v ? TextIds::kOn : TextIds::kOff);
     }
 }
 
@@ -64,6 +91,8 @@ void SettingsViewModule::Bind(GameObject& root) {
     m_calibration.Reset(root.Find("Calibration"));
     m_back.Reset(MenuUi::At<Button>(root, "Back", t));
     m_calibrate.Reset(MenuUi::At<Button>(root, "Calibrate", t));
+    // The language choice is its own view; older templates may lack its button.
+    if (GameObject* language = root.Find("Language")) m_language.Reset(language->GetComponent<Button>());
     m_apply.Reset(MenuUi::At<Button>(root, "Calibration/Apply", t));
     m_cancel.Reset(MenuUi::At<Button>(root, "Calibration/Cancel", t));
     m_info.Reset(MenuUi::At<Text>(root, "Calibration/Info", t));
@@ -85,7 +114,7 @@ void SettingsViewModule::BuildRows() {
         copy.SetActive(true);
         Row row{item, Ref<GameObject>(&copy), {}, {}};
         if (GameObject* name = copy.Find("Name"))
-            if (auto* text = name->GetComponent<Text>()) text->text = Label(item);
+            if (auto* text = name->GetComponent<Text>()) ScreenTexts::Show(*text, Label(item));
         if (GameObject* value = copy.Find("Value/Label")) row.value.Reset(value->GetComponent<Text>());
         row.back.Reset(copy.GetComponent<Image>());
         if (GameObject* minus = copy.Find("Minus"))
@@ -103,6 +132,8 @@ void SettingsViewModule::OnOpen(const std::any&) {
         if (RunShell* s = RunShell::Instance.Get()) s->CloseSettings();
     });
     MenuUi::Wire(m_calibrate.Get(), [this] { StartCalibration(); });
+    MenuUi::Wire(m_language.Get(),
+                 [] { ViewModuleManager::Instance().OpenView(ViewNames::LanguageViewModule, {}, UILayers::Second); });
     MenuUi::Wire(m_apply.Get(), [this] { ApplyProposal(); });
     MenuUi::Wire(m_cancel.Get(), [this] { EndCalibration(); });
     m_calibrationNav.SetButtons({m_apply.Get(), m_cancel.Get()});
@@ -116,6 +147,7 @@ void SettingsViewModule::OnOpen(const std::any&) {
 }
 
 void SettingsViewModule::OnClose() {
+    ViewModuleManager::Instance().CloseView(ViewNames::LanguageViewModule);
     if (m_calibrating)
         if (AudioDevice* d = AudioDevice::Current(); d && m_onDevice) d->Stop();
     m_calibrating = false;
@@ -132,7 +164,11 @@ void SettingsViewModule::Refresh() {
         Row& row = m_rows[i];
         const bool selected = static_cast<int>(i) == m_selected;
         if (row.back) row.back->color = selected ? kRowSelected : kRowColor;
-        if (row.value) row.value->text = selected && m_capture ? "press a key" : settings.Shown(row.item);
+        if (!row.value) continue;
+        if (selected && m_capture)
+            ScreenTexts::Show(*row.value, TextIds::kPressAKey);
+        else
+            ShowValue(*row.value, settings, row.item);
     }
 }
 
@@ -160,6 +196,8 @@ void SettingsViewModule::Activate(Item item) {
 void SettingsViewModule::OnUpdate(float, float unscaledDeltaTime) {
     World* w = World::Current();
     if (!w || w->time().frameCount == m_openedFrame) return;
+    // The language choice open over this screen takes the keys.
+    if (ViewModuleManager::Instance().IsOpened(ViewNames::LanguageViewModule)) return;
     Input& in = w->input();
     if (m_calibrating || (m_calibration && m_calibration->activeSelf())) {
         TickCalibration(in, unscaledDeltaTime);
@@ -208,7 +246,7 @@ void SettingsViewModule::StartCalibration() {
             d->SetVolume(AudioDevice::MusicVolume());
             m_onDevice = d->Play(*clip, 0, false);
         }
-    MenuUi::SetText(m_info.Get(), "Tap (click, Space or A) on each of the 16 ticks");
+    MenuUi::SetText(m_info.Get(), TextIds::kCalibrationHowTo);
     MenuUi::SetText(m_result.Get(), "");
 }
 
@@ -244,20 +282,18 @@ void SettingsViewModule::TickCalibration(const Input& in, float unscaledDt) {
     }
     const double sinceBeat = m_clock - std::floor(m_clock / kBeat) * kBeat;
     if (m_beat) m_beat->color.a = m_clock < kBeats * kBeat && sinceBeat < 0.12 ? 1.0f : 0.15f;
-    MenuUi::SetText(m_info.Get(),
-                    "Tap on each tick: " + std::to_string(std::min(kBeats, static_cast<int>(m_clock / kBeat) + 1)) +
-                        " of 16  (" + std::to_string(m_taps) + " taps)");
+    MenuUi::SetText(m_info.Get(), TextIds::kCalibrationProgress,
+                    {std::to_string(std::min(kBeats, static_cast<int>(m_clock / kBeat) + 1)), std::to_string(m_taps)});
     if (m_clock < kBeats * kBeat + kBeat / 2) return;
 
     m_calibrating = false;
     if (m_taps == 0) {
-        MenuUi::SetText(m_result.Get(), "No taps heard; try again");
+        MenuUi::SetText(m_result.Get(), TextIds::kCalibrationNoTaps);
         return;
     }
     m_proposedMs = static_cast<int>(std::lround(m_sum / m_taps * 1000));
-    MenuUi::SetText(m_result.Get(), "Your taps are " + std::to_string(std::abs(m_proposedMs)) + " ms " +
-                                        (m_proposedMs >= 0 ? "late" : "early") + " on average (" +
-                                        std::to_string(m_taps) + " taps)");
+    MenuUi::SetText(m_result.Get(), m_proposedMs >= 0 ? TextIds::kCalibrationLate : TextIds::kCalibrationEarly,
+                    {std::to_string(std::abs(m_proposedMs)), std::to_string(m_taps)});
     MenuUi::Show(m_apply ? &m_apply->gameObject() : nullptr, true);
     m_calibrationNav.Select(0);
 }

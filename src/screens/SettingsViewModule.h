@@ -56,7 +56,7 @@ private:
     void EndCalibration();
 
     Ref<GameObject> m_rowTemplate, m_rowsParent, m_calibration;
-    Ref<Button> m_back, m_calibrate, m_apply, m_cancel;
+    Ref<Button> m_back, m_calibrate, m_language, m_apply, m_cancel;
     Ref<Text> m_info, m_result;
     Ref<Image> m_beat;
     std::vector<Row> m_rows;

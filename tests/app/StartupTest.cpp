@@ -45,11 +45,12 @@ TEST_F(StartupTest, TheBootstrapRegistersEveryModuleViewAndStateWithNothingOpen)
     EXPECT_EQ(DataModuleManager::Instance().ModuleCount(), 2u);
     EXPECT_EQ(StateManager::Instance().StateCount(), 5u);
     ViewModuleManager& views = ViewModuleManager::Instance();
-    // The four screens' views, then the overlay, pause menu and settings around a run.
-    ASSERT_EQ(views.ViewCount(), 7u);
+    // The four screens' views, then the overlay, pause menu and settings around
+    // a run, and the language choice.
+    ASSERT_EQ(views.ViewCount(), 8u);
     for (ViewNames name : {ViewNames::LoginViewModule, ViewNames::SelectViewModule, ViewNames::LoadingViewModule,
                            ViewNames::GameViewModule, ViewNames::RunViewModule, ViewNames::PauseViewModule,
-                           ViewNames::SettingsViewModule}) {
+                           ViewNames::SettingsViewModule, ViewNames::LanguageViewModule}) {
         auto data = views.GetViewModuleData(name);
         ASSERT_NE(data, nullptr) << EnumText(name);
         EXPECT_FALSE(data->m_sceneObject) << EnumText(name);

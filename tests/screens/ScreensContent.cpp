@@ -45,6 +45,9 @@ void ScreensContent::SetUp() {
                               LevelRow(10005, "names a path out of the content", "../Escape", 0, 0),
                               LevelRow(9001, "names the start scene", "./Start", 0, 0),
                           }));
+    // The shipped texts: the views show them.
+    std::filesystem::copy_file(shipped / "ExcelData" / "Language_languagetable",
+                               g_root / "ExcelData" / "Language_languagetable");
     for (const char* level : {"LoginScene", "Old", "LevelA", "LevelB", "LevelC", "LevelD"}) WriteLevelScene(level);
     g_previousRoot = Resources::ContentRoot();
     Resources::SetContentRoot(g_root);

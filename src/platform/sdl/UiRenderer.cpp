@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextSource.h"
 #include "platform/ui/UIEventSystem.h"
 
 namespace {
@@ -130,6 +131,7 @@ void UiRenderer::DrawObject(GameObject& g, const Canvas& canvas, Vec2 win, float
     Rect px{topLeft.x, topLeft.y, r.width * scale, r.height * scale};
 
     auto* button = g.GetComponent<Button>();
+    const bool rtl = TextSource::Current().RightToLeft();
     for (Image* image : g.GetComponents<Image>()) {
         if (!image->isActiveAndEnabled()) continue;
         Color c = image->color;
@@ -142,11 +144,15 @@ void UiRenderer::DrawObject(GameObject& g, const Canvas& canvas, Vec2 win, float
         if (!text->isActiveAndEnabled() || text->text.empty() || !(text->fontSize > 0)) continue;
         int size = static_cast<int>(std::lround(text->fontSize * scale));
         int wrap = px.width >= 1 ? static_cast<int>(std::ceil(px.width)) : 0;
-        const TextTexture* t = m_text.Get(text->text, size, wrap, text->alignment);
+        // A label set to a side keeps to the side where its lines begin.
+        TextAnchor align = text->alignment;
+        if (rtl && align != TextAnchor::Center)
+            align = align == TextAnchor::Left ? TextAnchor::Right : TextAnchor::Left;
+        const TextTexture* t = m_text.Get(text->text, size, wrap, align);
         if (!t) continue;
         float x = px.x;
-        if (text->alignment == TextAnchor::Center) x = px.x + (px.width - t->width) * 0.5f;
-        if (text->alignment == TextAnchor::Right) x = px.x + px.width - t->width;
+        if (align == TextAnchor::Center) x = px.x + (px.width - t->width) * 0.5f;
+        if (align == TextAnchor::Right) x = px.x + px.width - t->width;
         float y = px.y + (px.height - t->height) * 0.5f;
         // Whole pixels keep glyphs sharp.
         Rect tr{std::round(x), std::round(y), static_cast<float>(t->width), static_cast<float>(t->height)};

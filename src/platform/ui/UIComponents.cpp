@@ -1,18 +1,20 @@
 // Reflection records and small behaviour of the UI data components.
+#include "platform/EngineServices.h"
 #include "platform/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextSource.h"
 
 HB_REGISTER_COMPONENT(RectTransform, Component, HB_FIELD(RectTransform, anchorMin), HB_FIELD(RectTransform, anchorMax),
                       HB_FIELD(RectTransform, pivot), HB_FIELD(RectTransform, sizeDelta))
 HB_REGISTER_COMPONENT(Canvas, Component, HB_FIELD(Canvas, referenceResolution), HB_FIELD(Canvas, sortingOrder))
 HB_REGISTER_COMPONENT(Image, Component, HB_FIELD(Image, color), HB_FIELD(Image, fillAmount), HB_FIELD(Image, sprite),
                       HB_FIELD(Image, cornerRadius), HB_FIELD(Image, raycastTarget))
-HB_REGISTER_COMPONENT(Text, Component, HB_FIELD(Text, text), HB_FIELD(Text, fontSize), HB_FIELD(Text, color),
-                      HB_FIELD(Text, alignment))
+HB_REGISTER_COMPONENT(Text, Component, HB_FIELD(Text, text), HB_FIELD(Text, textId), HB_FIELD(Text, textArgs),
+                      HB_FIELD(Text, fontSize), HB_FIELD(Text, color), HB_FIELD(Text, alignment))
 HB_REGISTER_COMPONENT(Button, Component, HB_FIELD(Button, interactable), HB_FIELD(Button, normalColor),
                       HB_FIELD(Button, highlightedColor), HB_FIELD(Button, pressedColor))
 
@@ -94,4 +96,55 @@ Color Button::CurrentTint() const {
     if (m_pressed) return pressedColor;
     if (m_hovered) return highlightedColor;
     return normalColor;
+}
+
+void Text::ResolveText() {
+    if (textId == 0) return;
+    std::string pattern = TextSource::Current().Lookup(textId);
+    if (!pattern.empty()) text = TextSource::Format(pattern, textArgs);
+}
+
+namespace {
+class NoTexts final : public TextSource {
+public:
+    std::string Lookup(int) override { return {}; }
+    bool RightToLeft() const override { return false; }
+};
+}  // namespace
+
+TextSource& TextSource::Current() {
+    static NoTexts none;
+    TextSource* installed = Engine::services().texts;
+    return installed ? *installed : none;
+}
+
+std::string TextSource::Format(const std::string& pattern, const std::vector<std::string>& args) {
+    std::string out;
+    out.reserve(pattern.size());
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (pattern[i] == '{') {
+            std::size_t close = pattern.find('}', i + 1);
+            if (close != std::string::npos && close > i + 1 && close - i <= 3) {
+                bool digits = true;
+                std::size_t n = 0;
+                for (std::size_t k = i + 1; k < close; ++k) {
+                    if (pattern[k] < '0' || pattern[k] > '9')
+                        digits = false;
+                    else
+                        n = n * 10 + static_cast<std::size_t>(pattern[k] - '0');
+                }
+                if (digits && n < args.size()) {
+                    out += args[n];
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += pattern[i++];
+    }
+    return out;
+}
+
+void TextSource::ResolveAll(GameObject& root) {
+    for (Text* t : root.GetComponentsInChildren<Text>(true)) t->ResolveText();
 }
