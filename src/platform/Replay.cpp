@@ -136,18 +136,21 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
     if (!j.contains("endFrame")) return fail("/", "a replay needs an \"endFrame\"");
     std::stable_sort(r.presses.begin(), r.presses.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
     // A pointer (or a key) must be let go before it is pressed again.
-    std::map<std::string, const ReplayPress*> last;
-    for (const ReplayPress& p : r.presses) {
-        const ReplayPress*& before = last[p.key];
-        if (before && p.frame <= before->releaseFrame())
-            return fail("/presses",
-                        "presses at frames " + std::to_string(before->frame) + " and " + std::to_string(p.frame) +
-                            " overlap (" +
-                            (before->release ? "the first is released at frame " + std::to_string(before->release)
-                                             : std::string("a press is released on the next frame")) +
-                            ")");
-        before = &p;
-    }
+    auto overlap = [&](const char* after) -> std::optional<std::string> {
+        std::map<std::string, const ReplayPress*> last;
+        for (const ReplayPress& p : r.presses) {
+            const ReplayPress*& before = last[p.key];
+            if (before && p.frame <= before->releaseFrame())
+                return "presses at frames " + std::to_string(before->frame) + " and " + std::to_string(p.frame) +
+                       " overlap" + after + " (" +
+                       (before->release ? "the first is released at frame " + std::to_string(before->release)
+                                        : std::string("a press is released on the next frame")) +
+                       ")";
+            before = &p;
+        }
+        return std::nullopt;
+    };
+    if (auto why = overlap("")) return fail("/presses", *why);
     if (!r.presses.empty() && r.presses.back().frame > r.endFrame)
         return fail("/presses", "a press comes after the end frame");
     if (std::fabs(r.dt - StepClock::kStep) > 1e-6) {
@@ -157,6 +160,8 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
         }
         r.endFrame = static_cast<long long>(std::ceil(r.endFrame * r.dt / StepClock::kStep - 1e-6));
         r.dt = StepClock::kStep;
+        // Presses a step apart at a finer rate can meet once on 1/60 s steps.
+        if (auto why = overlap(" on steps of 1/60 s")) return fail("/presses", *why);
     }
     return r;
 }

@@ -17,6 +17,8 @@ TEST(ReplayLimits, OutOfRangeNumbersAreErrorsNamingTheFile) {
         {R"({"endFrame": 100, "presses": [{"frame": 18446744073709551615}]})", "/presses/0: a press needs"},
         {R"({"endFrame": 100, "presses": [{"frame": 5, "canvas": [1e39, 0]}]})", "/presses/0/canvas"},
         {R"({"endFrame": 100, "presses": [{"frame": 0}]})", "/presses/0: a press needs"},
+        {R"({"endFrame": 100, "dt": 0.008333333, "presses": [{"frame": 10}, {"frame": 12}]})",
+         "/presses: presses at frames 5 and 6 overlap on steps of 1/60 s"},
         {R"({"endFrame": 100, "presses": [{"frame": 5, "release": 18446744073709551615}]})", "/presses/0/release"},
     };
     for (const auto& c : cases) {
