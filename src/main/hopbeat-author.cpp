@@ -6,6 +6,7 @@
 
 #include "main/author/LevelDataCommands.h"
 #include "main/author/LevelToolCommands.h"
+#include "main/author/SongCommands.h"
 #include "main/author/TableCommands.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     AddTableCommands(app);
     AddLevelDataCommands(app);
     AddLevelToolCommands(app);
+    AddSongCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

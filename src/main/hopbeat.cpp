@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "levelgen/GameSongLevels.h"
 #include "platform/EngineServices.h"
 #include "platform/HostBridge.h"
 #include "platform/Log.h"
@@ -24,6 +25,7 @@
 #include "platform/World.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "screens/LanguageSetting.h"
+#include "screens/LoadingSelectToGameState.h"
 #include "tables/LanguageTexts.h"
 #if defined(HOPBEAT_HAS_WINDOW) && __has_include("platform/sdl/SdlRunner.h")
 #include "platform/sdl/SdlRunner.h"
@@ -94,7 +96,8 @@ int main(int argc, char** argv) {
     double dt = 1.0 / 60.0, dtJitter = 0;
     std::uint64_t seed = 1;
     std::string contentDir, prefsFile, replayFile, screenshot, pluginDir, recordFile, editScene, editScript, langCode;
-    std::vector<std::string> prefs;
+    std::vector<std::string> prefs, songFiles;
+    app.add_option("SONG", songFiles, "A song (WAV, OGG, FLAC or MP3) to play a level made from");
     app.add_flag("--headless", headless, "Run without a window or sound device, on a fixed step, printing the log");
     app.add_option("--frames", frames, "Stop after this many steps of 1/60 s")
         ->check(CLI::Range(0LL, Replay::kMaxFrame));
@@ -227,6 +230,22 @@ int main(int argc, char** argv) {
     LanguageSetting::Use(language);
 
     if (!pluginDir.empty()) HostBridge::Instance().LoadPlugins(pluginDir);
+
+    // The player's own songs, and any named here, become levels on demand.
+    GameSongLevels songLevels;
+    for (const std::string& song : songFiles) {
+        std::error_code ec;
+        if (!fs::is_regular_file(song, ec)) {
+            std::fprintf(stderr, "hopbeat: %s: no such song file\n", song.c_str());
+            return 2;
+        }
+        songLevels.AddStartSong(song);
+    }
+    ISongLevels::Install(&songLevels);
+    struct SongLevelsOff {
+        ~SongLevelsOff() { ISongLevels::Install(nullptr); }
+    } songLevelsOff;
+    if (replay && !replay->level.empty()) LoadingSelectToGameState::s_firstScene = replay->level;
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -64,7 +64,10 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         const json& v = it.value();
-        if (k == "scene") {
+        if (k == "level") {
+            if (!v.is_string() || v.get<std::string>().empty()) return fail("/level", "expected a scene name");
+            r.level = v.get<std::string>();
+        } else if (k == "scene") {
             if (!v.is_string()) return fail("/scene", "expected a scene name");
             r.scene = v.get<std::string>();
         } else if (k == "endFrame") {
@@ -170,6 +173,7 @@ std::string Replay::ToJson() const {
     // One press a line: long runs stay readable and diff well.
     nlohmann::ordered_json head;
     if (!scene.empty()) head["scene"] = scene;
+    if (!level.empty()) head["level"] = level;
     head["endFrame"] = endFrame;
     head["dt"] = dt;
     if (!prefs.empty()) {

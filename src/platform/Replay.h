@@ -42,6 +42,9 @@ struct Replay {
     static constexpr long long kMaxFrame = 1'000'000'000;
 
     std::string scene;  // the level it was made for (informational)
+    // A scene played at start-up instead of the stored current level (a level
+    // that is in no level table, such as one made from a song); empty for none.
+    std::string level;
     long long endFrame = 0;
     double dt = 1.0 / 60.0;
     // The preferences it starts from (integers, numbers, true/false, texts).

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "platform/Log.h"
@@ -11,9 +12,37 @@ std::filesystem::path& Root() {
     static std::filesystem::path root = "content";
     return root;
 }
+std::map<std::string, std::filesystem::path, std::less<>>& Mounts() {
+    static std::map<std::string, std::filesystem::path, std::less<>> mounts;
+    return mounts;
+}
+
+// The file of a checked resource path: in a mount when its first part names one.
+std::filesystem::path Place(std::string_view resourcePath, std::string_view suffix) {
+    std::string rel(resourcePath);
+    rel += suffix;
+    // The longest mount name that is a whole leading part of the path.
+    const std::filesystem::path* root = nullptr;
+    std::size_t used = 0;
+    for (const auto& [name, folder] : Mounts())
+        if (name.size() > used && resourcePath.size() > name.size() && resourcePath[name.size()] == '/' &&
+            resourcePath.compare(0, name.size(), name) == 0) {
+            root = &folder;
+            used = name.size();
+        }
+    if (root) return *root / rel.substr(used + 1);
+    return Root() / rel;
+}
 }  // namespace
 
 void Resources::SetContentRoot(const std::filesystem::path& root) { Root() = root; }
+
+void Resources::Mount(const std::string& name, const std::filesystem::path& root) {
+    if (root.empty())
+        Mounts().erase(name);
+    else
+        Mounts()[name] = root;
+}
 const std::filesystem::path& Resources::ContentRoot() { return Root(); }
 
 std::optional<std::string> Resources::CheckPath(std::string_view p) {
@@ -38,17 +67,13 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view resourc
         Log::Error("resource path \"" + std::string(resourcePath) + "\" refused: " + *why);
         return std::nullopt;
     }
-    std::string rel(resourcePath);
-    rel += suffix;
-    return Root() / rel;
+    return Place(resourcePath, suffix);
 }
 
 bool Resources::Exists(std::string_view resourcePath, std::string_view suffix) {
     if (CheckPath(resourcePath)) return false;
     std::error_code ec;
-    std::string rel(resourcePath);
-    rel += suffix;
-    return std::filesystem::is_regular_file(Root() / rel, ec);
+    return std::filesystem::is_regular_file(Place(resourcePath, suffix), ec);
 }
 
 std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view resourcePath) {

@@ -15,6 +15,12 @@ public:
     static void SetContentRoot(const std::filesystem::path& root);
     static const std::filesystem::path& ContentRoot();
 
+    // Resource paths that start with "<name>/" (a name may have several parts,
+    // "Scenes/Songs"; the longest matching one wins) resolve in `root` instead of the
+    // content root (the player's own songs and the levels made from them), with
+    // the same checks. An empty root removes the mount.
+    static void Mount(const std::string& name, const std::filesystem::path& root);
+
     // The file a resource path names, or empty (with an error line naming the
     // path and the reason) when the path is unsafe. `suffix` is appended to the
     // last component (".json" for scenes and templates).

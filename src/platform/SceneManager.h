@@ -45,6 +45,7 @@ public:
     // the request, so the frame a level appears in never depends on the
     // machine's speed. The window keeps loading truly in the background.
     void SetWaitForBackgroundLoads(bool wait) { m_waitForLoads = wait; }
+    bool WaitsForBackgroundLoads() const { return m_waitForLoads; }
 
 private:
     struct Pending {

@@ -6,10 +6,13 @@
 
 #include "app/DataModuleManager.h"
 #include "app/ViewModuleManager.h"
+#include "platform/SceneManager.h"
+#include "platform/World.h"
 #include "play/ILevelScreens.h"
 #include "screens/GameViewModule.h"
 #include "screens/LevelDataModule.h"
 #include "screens/LoadingViewModule.h"
+#include "screens/SongLevels.h"
 
 namespace {
 class LevelScreens final : public ILevelScreens {
@@ -46,6 +49,8 @@ public:
     }
 
     void AdvanceLevel() override {
+        // A level made from the player's song is no step of the progression.
+        if (ISongLevels::IsSongScene(Engine::world().scenes().activeSceneName())) return;
         if (auto level = LevelData()) {
             // Saturates: a damaged file's INT_MAX must not wrap to a negative number.
             const int num = level->CurrentLevelNum();

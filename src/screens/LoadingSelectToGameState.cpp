@@ -1,5 +1,6 @@
 #include "screens/LoadingSelectToGameState.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/World.h"
 #include "screens/LevelDataModule.h"
 #include "screens/LoadingViewModule.h"
+#include "screens/TextIds.h"
 #include "tables/LocalDataManager.h"
 
 HB_REGISTER_STATE(LoadingSelectToGameState, 3);
@@ -34,6 +36,23 @@ void LoadingSelectToGameState::OnEnter() {
                                            UILayers::Second);
     m_sceneLoading.reset();
     m_triedFallback = false;
+    m_songErrorShown = -1;
+    std::string song = m_requestedSong ? *std::exchange(m_requestedSong, std::nullopt) : std::string();
+    if (song.empty())
+        if (ISongLevels* songs = ISongLevels::Installed()) song = songs->TakeStartSong();
+    if (!song.empty()) {
+        m_requestedLevelID.reset();
+        StartSong(song);
+        return;
+    }
+    if (std::string scene = std::exchange(s_firstScene, {}); !scene.empty()) {
+        if (scene.rfind("Scenes/", 0) == 0) scene.erase(0, 7);
+        if (SceneManager::SceneExists(scene)) {
+            m_sceneLoading = Engine::world().scenes().LoadSceneAsync(scene);
+            return;
+        }
+        Log::Error(kWho + "there is no scene " + SceneManager::SceneResourcePath(scene) + " to start with");
+    }
     if (m_requestedLevelID) {
         m_levelID = *m_requestedLevelID;
         m_requestedLevelID.reset();
@@ -46,7 +65,8 @@ void LoadingSelectToGameState::OnEnter() {
     if (!StartLoading(m_levelID)) LoadFallback();
 }
 
-void LoadingSelectToGameState::OnUpdate(float, float) {
+void LoadingSelectToGameState::OnUpdate(float, float unscaledDeltaTime) {
+    if (m_songJob || m_songErrorShown >= 0) UpdateSong(unscaledDeltaTime);
     if (!m_sceneLoading || !m_sceneLoading->isDone) return;
     const bool failed = m_sceneLoading->failed;
     m_sceneLoading.reset();
@@ -114,4 +134,65 @@ void LoadingSelectToGameState::LoadFallback() {
     Log::Error(kWho + "no playable level (the first level " + std::to_string(first) +
                " cannot be loaded either); the game stops");
     Engine::world().RequestQuit(1);
+}
+
+void LoadingSelectToGameState::StartSong(const std::string& file) {
+    ISongLevels* songs = ISongLevels::Installed();
+    m_songTitle = std::filesystem::path(file).stem().string();
+    m_songFile = file;
+    if (!songs) {
+        Log::Error(kWho + "no song levels in this game; \"" + file + "\" cannot be played");
+        m_songErrorShown = 0;
+        return;
+    }
+    Log::Info(kWho + "making the level of the song " + file);
+    m_songJob = songs->Make(file);
+}
+
+namespace {
+LoadingViewModule* Curtain() {
+    return ViewModuleManager::Instance().GetViewModule<LoadingViewModule>(ViewNames::LoadingViewModule).get();
+}
+}  // namespace
+
+void LoadingSelectToGameState::UpdateSong(float unscaledDeltaTime) {
+    if (m_songErrorShown >= 0) {
+        // Long enough to read, then back to the list the song came from.
+        m_songErrorShown += unscaledDeltaTime;
+        if (m_songErrorShown < 3.0f) return;
+        m_songErrorShown = -1;
+        if (LoadingViewModule* curtain = Curtain()) curtain->SetMessage(0);
+        StateManager::Instance().ActiveState(StateNames::SelectState);
+        if (LoadingViewModule* curtain = Curtain())
+            curtain->Play(
+                LoadingViewModule::LoadingType::Opened,
+                [] { ViewModuleManager::Instance().CloseView(ViewNames::LoadingViewModule); }, true);
+        return;
+    }
+    // A fixed-step run must see the level appear on the same step every time.
+    if (Engine::world().scenes().WaitsForBackgroundLoads()) m_songJob->Wait();
+    if (!m_songJob->Done()) {
+        if (LoadingViewModule* curtain = Curtain())
+            curtain->SetMessage(TextIds::kMakingSongLevel,
+                                {m_songTitle, std::to_string(static_cast<int>(m_songJob->Progress() * 100))});
+        return;
+    }
+    std::unique_ptr<ISongLevels::Job> job = std::move(m_songJob);
+    if (!job->Error().empty()) {
+        Log::Error(kWho + "the song cannot be played: " + job->Error());
+        // The curtain names the song by its title; the log has the whole path.
+        std::string why = job->Error();
+        if (why.rfind(m_songFile + ": ", 0) == 0) why.erase(0, m_songFile.size() + 2);
+        if (LoadingViewModule* curtain = Curtain()) curtain->SetMessage(TextIds::kSongCannotPlay, {m_songTitle, why});
+        m_songErrorShown = 0;
+        return;
+    }
+    if (LoadingViewModule* curtain = Curtain()) curtain->SetMessage(0);
+    const std::string scene = job->SceneName();
+    if (!SceneManager::SceneExists(scene)) {
+        Log::Error(kWho + "the song's level " + scene + " has no scene file");
+        m_songErrorShown = 0;
+        return;
+    }
+    m_sceneLoading = Engine::world().scenes().LoadSceneAsync(scene);
 }

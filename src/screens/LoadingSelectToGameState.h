@@ -10,8 +10,10 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/State.h"
+#include "screens/SongLevels.h"
 
 struct AsyncOperation;
 
@@ -32,6 +34,14 @@ public:
     // The next entry loads this level table row instead of the stored current
     // level (a tapped level-select entry). Used once.
     void RequestLevel(int levelID) { m_requestedLevelID = levelID; }
+    // The next entry makes (or finds) the level of one of the player's songs
+    // and plays it; a song that cannot be played is said on the curtain and in
+    // the log, and the level select comes back. Used once.
+    void RequestSong(std::string file) { m_requestedSong = std::move(file); }
+    bool makingSongLevel() const { return m_songJob != nullptr; }
+    // A scene ("Scenes/" + name) the first entry plays instead of the stored
+    // current level: a replay of a level that is in no level table.
+    static inline std::string s_firstScene;
 
     int levelID() const { return m_levelID; }
     const std::shared_ptr<AsyncOperation>& sceneLoading() const { return m_sceneLoading; }
@@ -41,9 +51,16 @@ private:
     bool StartLoading(int levelID);
     // After a failed load: the first level once, else stop the game.
     void LoadFallback();
+    void StartSong(const std::string& file);
+    // While a song's level is made: progress on the curtain, then its scene.
+    void UpdateSong(float unscaledDeltaTime);
 
     int m_levelID = 0;
     std::shared_ptr<AsyncOperation> m_sceneLoading;
     std::optional<int> m_requestedLevelID;
     bool m_triedFallback = false;
+    std::optional<std::string> m_requestedSong;
+    std::unique_ptr<ISongLevels::Job> m_songJob;
+    std::string m_songTitle, m_songFile;
+    float m_songErrorShown = -1;  // seconds the curtain has said why a song cannot play
 };

@@ -10,7 +10,11 @@
 #include "motion/Easing.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/World.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "screens/ScreenTexts.h"
 
 HB_REGISTER_VIEW_MODULE(LoadingViewModule, 3);
 
@@ -85,7 +89,34 @@ void LoadingViewModule::OnUpdate(float, float unscaledDeltaTime) {
     if (std::function<void()> finished = std::exchange(action, nullptr)) finished();
 }
 
-void LoadingViewModule::OnClose() { m_loadingType = LoadingType::Null; }
+void LoadingViewModule::OnClose() {
+    m_loadingType = LoadingType::Null;
+    SetMessage(0);
+}
+
+void LoadingViewModule::SetMessage(int id, std::vector<std::string> args) {
+    GameObject* root = m_sceneObject.Get();
+    if (!root) return;
+    if (!m_message && id != 0) {
+        // Drawn over both halves, at the seam where they meet.
+        GameObject& obj = root->world().CreateObject("Message");
+        obj.SetParent(root, false);
+        auto& rect = obj.AddComponent<RectTransform>();
+        rect.sizeDelta = {1100, 60};
+        auto& label = obj.AddComponent<Text>();
+        label.fontSize = 34;
+        m_message.Reset(&label);
+    }
+    if (Text* label = m_message.Get()) {
+        if (id != 0) ScreenTexts::Show(*label, id, std::move(args));
+        label->gameObject().SetActive(id != 0);
+    }
+}
+
+std::string LoadingViewModule::message() const {
+    const Text* label = m_message.Get();
+    return label && label->gameObject().activeSelf() ? label->text : std::string();
+}
 
 void LoadingViewModule::OnClickStateButton(GameObject&) { StateManager::Instance().ActiveState(StateNames::GameState); }
 

@@ -6,6 +6,8 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/IViewModule.h"
 #include "platform/Math.h"
@@ -13,6 +15,7 @@
 
 class GameObject;
 class Image;
+class Text;
 
 class LoadingViewModule : public IViewModule {
 public:
@@ -49,6 +52,11 @@ public:
     void OnClosedTrigger();
     void OnClickStateButton(GameObject& obj);
 
+    // A line across the closed curtain (what is being made, or why it failed):
+    // row `id` of the language table with its arguments; 0 hides it.
+    void SetMessage(int id, std::vector<std::string> args = {});
+    std::string message() const;
+
     LoadingType loadingType() const { return m_loadingType; }
     float duration() const { return m_duration; }
 
@@ -58,6 +66,7 @@ private:
     Ref<GameObject> m_sceneObject;
     Ref<Image> m_upObj;
     Ref<Image> m_downObj;
+    Ref<Text> m_message;
     std::function<void()> m_openedAction;
     std::function<void()> m_closedAction;
     bool m_isFading = false;

@@ -1,4 +1,5 @@
 #include "screens/RunShell.h"
+#include "screens/SongLevels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,7 +270,8 @@ void RunShell::HandleWin(LocalMessageType, const std::any&) {
         }
     m_card = card;
     m_cardController.Reset(gc);
-    m_toSelectAfterWin = card.kind == CardKind::AllComplete;
+    // A song's level is no step of the progression: its win goes back to the list.
+    m_toSelectAfterWin = card.kind == CardKind::AllComplete || ISongLevels::IsSongScene(m_attemptLevel);
 }
 
 bool RunShell::IsLastLevel(const std::string& level) const {

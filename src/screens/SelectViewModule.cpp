@@ -85,12 +85,50 @@ void SelectViewModule::Node::ShowRecord(GameObject& obj) {
     if (auto* button = obj.GetComponent<Button>()) button->interactable = !m_locked;
 }
 
+namespace {
+void LoadSong(const std::string& file) {
+    Log::Info("OnClickButtonHandle " + file);
+    if (auto loading =
+            StateManager::Instance().GetState<LoadingSelectToGameState>(StateNames::LoadingSelectToGameState))
+        loading->RequestSong(file);
+    StateManager::Instance().ActiveState(StateNames::LoadingSelectToGameState);
+}
+}  // namespace
+
+SelectViewModule::Node::Node(GameObject& obj, const ISongLevels::Song& song) : m_sceneObject(obj), m_song(song.file) {
+    auto objects = ViewTools::CollectAllSceneObjects(obj);
+    m_text.Reset(ViewTools::GetComponentByName<Text>(objects, "Text"));
+    if (m_text) {
+        // A song's title is its own, in no language.
+        m_text->textId = 0;
+        m_text->text = song.title;
+    }
+    m_button.Reset(obj.GetComponent<Button>());
+    // A song's records are kept under its level's scene, which names the song's bytes.
+    std::string scene = ISongLevels::Installed() ? ISongLevels::Installed()->SceneNameOf(song.file) : std::string();
+    if (GameObject* best = obj.Find("Best"))
+        if (auto* text = best->GetComponent<Text>()) {
+            LevelRecords records = LevelRecords::Current();
+            text->text = scene.empty()                 ? "unreadable"
+                         : records.Wins(scene) > 0     ? "complete"
+                         : records.Attempts(scene) > 0 ? "best " + std::to_string(records.Best(scene)) + "%"
+                                                       : "new";
+        }
+    if (m_button) {
+        const std::string file = song.file;
+        m_button->onClick.AddListener([file] { LoadSong(file); });
+    }
+}
+
 void SelectViewModule::Node::OnDestroyLocal() {
     if (GameObject* obj = m_sceneObject.Get()) obj->world().Destroy(obj);
 }
 
 void SelectViewModule::Node::OnClickButtonHandle() {
-    if (m_table && !m_locked) LoadLevel(m_table->id);
+    if (!m_song.empty())
+        LoadSong(m_song);
+    else if (m_table && !m_locked)
+        LoadLevel(m_table->id);
 }
 
 GameObject* SelectViewModule::OnCreate() {
@@ -108,28 +146,74 @@ GameObject* SelectViewModule::OnCreate() {
             button->onClick.AddListener([] {
                 if (RunShell* shell = RunShell::Instance.Get()) shell->LeaveLevelSelect();
             });
+    // Levels and the player's own songs share the list; this button switches.
+    if (GameObject* songs = Named(objects, "Songs")) {
+        songs->SetActive(ISongLevels::Installed() != nullptr);
+        if (auto* button = songs->GetComponent<Button>())
+            button->onClick.AddListener([this] { ShowSongs(!m_showSongs); });
+    }
+    m_songsHint.Reset(Named(objects, "SongsHint"));
     return root;
 }
 
-void SelectViewModule::OnOpen(const std::any&) {
-    GameObject* nodeTemplate = m_nodeTemplate.Get();
-    GameObject* content = m_viewContent.Get();
-    if (!nodeTemplate || !content) return;
+void SelectViewModule::ShowSongs(bool songs) {
+    for (Node& node : m_nodes) node.OnDestroyLocal();
+    m_nodes.clear();
+    m_showSongs = songs && ISongLevels::Installed();
+    Fill();
+}
+
+GameObject& SelectViewModule::AddEntry() {
     // Entries stack downwards from the template's place, as a list does.
+    GameObject* nodeTemplate = m_nodeTemplate.Get();
     auto* templateRect = nodeTemplate->GetComponent<RectTransform>();
     const float step = (templateRect ? templateRect->sizeDelta.y : 0) + kEntrySpacing;
-    const Vec3 first = nodeTemplate->localPosition();
+    GameObject& copy = SceneFile::Instantiate(*nodeTemplate);
+    copy.SetParent(m_viewContent.Get(), true);
+    copy.SetLocalScale(Vec3::One());
+    copy.SetLocalPosition(nodeTemplate->localPosition() - Vec3{0, step * static_cast<float>(m_nodes.size()), 0});
+    copy.SetActive(true);
+    return copy;
+}
+
+void SelectViewModule::Fill() {
+    if (!m_nodeTemplate || !m_viewContent) return;
+    auto label = [&](const char* name, int id, bool show, std::vector<std::string> args = {}) {
+        if (!m_sceneObject) return;
+        if (GameObject* obj = m_sceneObject->Find(name)) {
+            obj->SetActive(show);
+            if (!show || id == 0) return;
+            auto objects = ViewTools::CollectAllSceneObjects(*obj);
+            for (const auto& [n, o] : objects)
+                if (auto* t = o->GetComponent<Text>()) ScreenTexts::Show(*t, id, args);
+        }
+    };
+    if (m_showSongs) {
+        ISongLevels* songs = ISongLevels::Installed();
+        for (const ISongLevels::Song& song : songs->List()) {
+            GameObject& entry = AddEntry();
+            m_nodes.emplace_back(entry, song);
+        }
+        label("SongsHint", TextIds::kSongsHint, m_nodes.empty(), {songs->Folder()});
+        label("Songs", TextIds::kLevels, true);
+        label("Title", TextIds::kYourMusic, true);
+        return;
+    }
+    label("SongsHint", 0, false);
+    if (ISongLevels::Installed()) label("Songs", TextIds::kYourMusic, true);
+    label("Title", TextIds::kLevelSelectTitle, true);
     const auto& rows =
         LocalDataManager::Instance().GetLocalModelManager().GetLevels_tableModelInstance().GetAllElements();
     for (const auto& row : rows) {
         if (!row || row->isShow != 1) continue;
-        GameObject& copy = SceneFile::Instantiate(*nodeTemplate);
-        copy.SetParent(content, true);
-        copy.SetLocalScale(Vec3::One());
-        copy.SetLocalPosition(first - Vec3{0, step * static_cast<float>(m_nodes.size()), 0});
-        copy.SetActive(true);
-        m_nodes.emplace_back(copy, row);
+        GameObject& entry = AddEntry();
+        m_nodes.emplace_back(entry, row);
     }
+}
+
+void SelectViewModule::OnOpen(const std::any&) {
+    m_showSongs = false;
+    Fill();
 }
 
 void SelectViewModule::OnClose() {

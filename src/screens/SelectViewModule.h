@@ -8,6 +8,7 @@
 
 #include "app/IViewModule.h"
 #include "platform/Object.h"
+#include "screens/SongLevels.h"
 
 class Button;
 class GameObject;
@@ -21,12 +22,15 @@ public:
     public:
         // Labels the entry with its row and makes a tap load that row.
         Node(GameObject& obj, std::shared_ptr<Levels_table> table);
+        // An entry of the "Your music" list: a tap makes and plays the song's level.
+        Node(GameObject& obj, const ISongLevels::Song& song);
         void OnDestroyLocal();
         // Loads the level this entry shows.
         void OnClickButtonHandle();
 
         Ref<GameObject> m_sceneObject;
         std::shared_ptr<Levels_table> m_table;
+        std::string m_song;  // the song's file, for "Your music" entries
         Ref<Text> m_text;
         Ref<Button> m_button;
         // Not reached yet: shown as locked and does not load.
@@ -51,10 +55,18 @@ public:
     void UnRegisterEvents(EventSystemManager&) override {}
 
     const std::vector<Node>& nodes() const { return m_nodes; }
+    // The list shows the player's own songs instead of the levels.
+    bool showingSongs() const { return m_showSongs; }
+    void ShowSongs(bool songs);
 
 private:
     Ref<GameObject> m_sceneObject;
     Ref<GameObject> m_nodeTemplate;
     Ref<GameObject> m_viewContent;
     std::vector<Node> m_nodes;
+    bool m_showSongs = false;
+    Ref<GameObject> m_songsHint;
+
+    void Fill();
+    GameObject& AddEntry();
 };

@@ -47,8 +47,23 @@ inline constexpr int kCalibrationEarly = 1260;  // {0}: ms, {1}: taps
 inline constexpr int kLocked = 1261;
 inline constexpr int kComplete = 1262;
 inline constexpr int kBest = 1263;  // {0}: percent
+// The player's own songs.
+inline constexpr int kLevelSelectTitle = 1006;
+inline constexpr int kLevels = 1201;
+inline constexpr int kYourMusic = 1300;
+inline constexpr int kSongsHint = 1302;        // {0}: the songs folder
+inline constexpr int kMakingSongLevel = 1303;  // {0}: song, {1}: percent
+inline constexpr int kSongCannotPlay = 1304;   // {0}: song, {1}: why
+inline constexpr int kSongNew = 1305;
+inline constexpr int kSongUnreadable = 1306;
 // Every id the code sets (the shipped-texts test requires each in all languages).
-inline constexpr int kCodeIds[] = {kGameName,
+inline constexpr int kCodeIds[] = {kYourMusic,
+                                   kSongsHint,
+                                   kMakingSongLevel,
+                                   kSongCannotPlay,
+                                   kSongNew,
+                                   kSongUnreadable,
+                                   kGameName,
                                    kLoginProgress,
                                    kLevelSelectEntry,
                                    kBack,
