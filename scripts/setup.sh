@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev libcli11-dev libutfcpp-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev libvorbis-dev
-  libaubio-dev
+  libaubio-dev libsndfile1-dev
   libfribidi-dev fonts-dejavu-core fonts-wqy-microhei fonts-kacst-one libgl1-mesa-dri xvfb xauth xdotool
   help2man desktop-file-utils appstream man-db file dpkg-dev
   libimgui-dev

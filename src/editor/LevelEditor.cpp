@@ -1,8 +1,10 @@
 #include "editor/LevelEditor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "leveldata/Grid.h"
@@ -11,6 +13,7 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Reflection.h"
+#include "platform/Resources.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
@@ -25,6 +28,8 @@
 #include "play/LayerMaskUtil.h"
 #include "play/MusicController.h"
 #include "play/PlayerController.h"
+#include "play/triggers/TriggerBoxPathToMoveByRole.h"
+#include "play/triggers/TriggerBoxPaw.h"
 
 namespace {
 using PlainJson = nlohmann::json;
@@ -108,6 +113,59 @@ void Pretty(const EditorJson& j, int depth, std::string& out) {
     } else {
         out += j.dump();
     }
+}
+
+// The height of a sampled path at `z` (its samples run along z), if z is on it.
+std::optional<float> PathHeightAt(const std::vector<Vec3>& s, double z) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        if (!(z >= s[i].z && z <= s[i + 1].z)) continue;
+        float span = s[i + 1].z - s[i].z;
+        float u = span > 0 ? static_cast<float>((z - s[i].z) / span) : 0.f;
+        return s[i].y + (s[i + 1].y - s[i].y) * u;
+    }
+    return std::nullopt;
+}
+
+// Values from float fields come as doubles (1.600000023841858): each number
+// a float holds exactly is written as that float's shortest form (1.6), so
+// that an edit changes only what it changed in the file.
+void TidyFloats(EditorJson& j) {
+    if (j.is_structured()) {
+        for (auto& v : j) TidyFloats(v);
+    } else if (j.is_number_float()) {
+        double d = j.get<double>();
+        float f = static_cast<float>(d);
+        if (static_cast<double>(f) != d || !std::isfinite(f)) return;
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, f);
+        double shortest = 0;
+        if (std::from_chars(buf, r.ptr, shortest).ec == std::errc()) j = shortest;
+    }
+}
+
+// A rail or paw carries the role from its trigger's line to its path's end:
+// a play head in that stretch starts the role on the path, as a run that
+// came through the trigger would have it.
+void CarryOntoPath(World& world, BaseRole& role, double z) {
+    BoxCollider* body = role.gameObject().GetComponent<BoxCollider>();
+    auto onPath = [&](BaseTriggerBox& t, const std::vector<Vec3>& samples) -> std::optional<float> {
+        if (samples.size() < 2 || z <= t.transform().position().z) return std::nullopt;
+        return PathHeightAt(samples, z);
+    };
+    for (auto* rail : world.FindObjectsOfType<TriggerBoxPathToMoveByRole>(false))
+        if (auto y = onPath(*rail, rail->MathBezierPositions()); y && body) {
+            rail->OnTriggerEnterForRole(*body);
+            Vec3 p = role.transform().position();
+            role.transform().SetPosition({p.x, *y, p.z});
+            return;
+        }
+    for (auto* paw : world.FindObjectsOfType<TriggerBoxPaw>(false))
+        if (auto y = onPath(*paw, paw->MathBezierPositions()); y && body) {
+            paw->OnTriggerEnterForRole(*body);
+            Vec3 p = role.transform().position();
+            role.transform().SetPosition({p.x, *y, p.z});
+            return;
+        }
 }
 }  // namespace
 
@@ -357,8 +415,38 @@ bool LevelEditor::Delete(std::size_t index) {
 bool LevelEditor::SetField(std::size_t index, const std::string& field, const EditorJson& value) {
     auto e = Element(index);
     if (!e || e->elementType.empty() || field.empty()) return false;
-    Run(std::make_unique<SetValueCommand>(FieldsPointer(*e) + "/" + field, value, "set " + field));
+    EditorJson tidy = value;
+    TidyFloats(tidy);
+    Run(std::make_unique<SetValueCommand>(FieldsPointer(*e) + "/" + field, tidy, "set " + field));
     return true;
+}
+
+std::vector<std::string> LevelEditor::ReferenceTargets() const {
+    std::vector<std::string> out;
+    std::function<void(const EditorJson&)> walk = [&](const EditorJson& o) {
+        if (!o.is_object()) return;
+        if (o.contains("id") && o["id"].is_string()) out.push_back("#" + o["id"].get<std::string>());
+        for (const auto& c : o.value("children", EditorJson::array())) walk(c);
+    };
+    for (const auto& o : m_doc.value("objects", EditorJson::array())) walk(o);
+    return out;
+}
+
+EditorJson LevelEditor::FieldValue(std::size_t index, const std::string& field) const {
+    auto e = Element(index);
+    if (!e || e->elementType.empty()) return nullptr;
+    const EditorJson& fields = m_doc[EditorJson::json_pointer(FieldsPointer(*e))];
+    if (fields.is_object() && fields.contains(field)) return fields[field];
+    if (e->templatePath.empty()) return nullptr;
+    auto text = Resources::LoadText(e->templatePath, ".json");
+    if (!text) return nullptr;
+    try {
+        EditorJson t = EditorJson::parse(*text);
+        for (const auto& c : t["object"].value("components", EditorJson::array()))
+            if (c.value("type", "") == e->elementType && c.contains(field)) return c[field];
+    } catch (const std::exception&) {
+    }
+    return nullptr;
 }
 
 bool LevelEditor::Undo() { return m_stack.Undo(m_doc); }
@@ -481,6 +569,7 @@ bool LevelEditor::StartTestPlay(World& world, double z, std::string* why) const 
         Vec3 p = role->transform().position();
         if (top) p.y = *top;
         role->transform().SetPosition({p.x, p.y, static_cast<float>(z)});
+        CarryOntoPath(world, *role, z);
         if (gc->m_musicController)
             if (AudioSource* a = gc->m_musicController->m_background.Get()) a->SetTime(TimeOfZ(z));
     }

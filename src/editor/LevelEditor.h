@@ -73,6 +73,13 @@ public:
     // override), e.g. "m_data" with {"jumpData": {...}}.
     bool SetField(std::size_t index, const std::string& field, const EditorJson& value);
 
+    // What a reference field may name: "#id" for every object of the file
+    // that has an id, in file order.
+    std::vector<std::string> ReferenceTargets() const;
+    // The raw value of a field of the element's component as the file has
+    // it (its override, else its template's), null when neither sets it.
+    EditorJson FieldValue(std::size_t index, const std::string& field) const;
+
     bool Undo();
     bool Redo();
     bool CanUndo() const { return m_stack.CanUndo(); }
@@ -96,8 +103,9 @@ public:
 
     // Builds the level as it stands into `world` (empty), started as the
     // HUD's start button does, then carried to `z`: the music at the
-    // matching time, the role on the ground there or falling where there is
-    // none. False with `why` when the level does not run.
+    // matching time, the role on the ground there, on a rail's or paw's path
+    // where one carries it there, or falling where there is none. False with
+    // `why` when the level does not run.
     bool StartTestPlay(World& world, double z, std::string* why) const;
 
 private:

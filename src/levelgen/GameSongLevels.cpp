@@ -31,6 +31,7 @@ private:
         m_mounted = true;
         Resources::Mount("Song", m_song.parent_path());
         Resources::Mount("Scenes/Songs", m_levels);
+        Resources::Mount(SongLevelJob::kLevelClipMount, m_levels);
     }
     fs::path m_song, m_levels;
     SongLevelJob m_job;

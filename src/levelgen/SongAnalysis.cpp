@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/AtomicFile.h"
+
 namespace {
 
 // aubio reports through a process-wide log hook; while a decode runs its error
@@ -310,4 +312,48 @@ std::optional<SongAnalysis> AnalyseSong(const std::filesystem::path& file, std::
         for (auto& o : analysis->onsets) o.time = std::max(0.0, o.time - kMp3DecoderDelay);
     }
     return analysis;
+}
+
+bool PlaysAsItIs(const std::filesystem::path& song) {
+    std::string ext = song.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".wav" || ext == ".ogg";
+}
+
+std::string WriteSongAsWav(const std::filesystem::path& song, const std::filesystem::path& wav) {
+    const std::string name = song.string();
+    std::string messages;
+    std::vector<std::int16_t> pcm;
+    unsigned rate = 0, channels = 0;
+    {
+        AubioLogScope scope(&messages);
+        std::unique_ptr<aubio_source_t, SourceDeleter> source(new_aubio_source(name.c_str(), 0, 4096));
+        if (!source) return name + ": cannot be decoded" + (messages.empty() ? "" : " (" + messages + ")");
+        rate = aubio_source_get_samplerate(source.get());
+        channels = std::clamp<unsigned>(aubio_source_get_channels(source.get()), 1, 2);
+        std::unique_ptr<fmat_t, void (*)(fmat_t*)> buffer(new_fmat(channels, 4096), del_fmat);
+        uint_t read = 0;
+        do {
+            aubio_source_do_multi(source.get(), buffer.get(), &read);
+            for (uint_t i = 0; i < read; ++i)
+                for (unsigned c = 0; c < channels; ++c)
+                    pcm.push_back(
+                        static_cast<std::int16_t>(std::lround(std::clamp(buffer->data[c][i], -1.0f, 1.0f) * 32767.0f)));
+        } while (read == 4096);
+    }
+    if (rate == 0 || pcm.empty()) return name + ": cannot be decoded (no samples)";
+    std::string bytes;
+    auto u32 = [&](std::uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+    const auto data = static_cast<std::uint32_t>(pcm.size() * 2);
+    bytes += "RIFF";
+    u32(36 + data);
+    bytes += "WAVEfmt ";
+    u32(16), u16(1), u16(static_cast<std::uint16_t>(channels)), u32(rate), u32(rate * channels * 2),
+        u16(static_cast<std::uint16_t>(channels * 2)), u16(16);
+    bytes += "data";
+    u32(data);
+    bytes.append(reinterpret_cast<const char*>(pcm.data()), data);
+    if (auto why = AtomicFile::Write(wav, bytes)) return wav.string() + ": " + *why;
+    return {};
 }

@@ -48,6 +48,13 @@ struct SongAnalysisOptions {
 std::optional<SongAnalysis> AnalyseSong(const std::filesystem::path& file, std::string& error,
                                         const SongAnalysisOptions& options = {});
 
+// The game's audio devices play WAV and Ogg Vorbis; a song in another format
+// (FLAC, MP3) is decoded once into a 16-bit WAV with all its channels.
+// Returns why it failed, or empty.
+std::string WriteSongAsWav(const std::filesystem::path& song, const std::filesystem::path& wav);
+// True for the formats the game plays as they are.
+bool PlaysAsItIs(const std::filesystem::path& song);
+
 // The same analysis over samples already in memory (mono, any rate).
 std::optional<SongAnalysis> AnalyseSamples(const std::vector<float>& mono, unsigned sampleRate, const std::string& name,
                                            std::string& error, const SongAnalysisOptions& options = {});

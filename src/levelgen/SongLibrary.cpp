@@ -98,6 +98,13 @@ void SongLevelJob::Run() {
     level.seed = m_seed;
     level.scene = name;
     level.music = ClipPath(m_song);
+    if (!PlaysAsItIs(m_song)) {
+        // Decoded once beside the level, under the level folder's mount.
+        const fs::path wav = m_levelFolder / (m_key + ".wav");
+        if (!fs::is_regular_file(wav, ec))
+            if (std::string why = WriteSongAsWav(m_song, wav); !why.empty()) return finish(why);
+        level.music = std::string(kLevelClipMount) + "/" + m_key + ".wav";
+    }
     try {
         levelgen::SongLevel made = levelgen::GenerateSongLevel(*analysis, level);
         if (auto why =

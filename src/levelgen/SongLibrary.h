@@ -64,8 +64,10 @@ public:
     bool WasCached() const { return m_cached; }
 
     // The clip path a level of this song's scene names: the song is mounted
-    // as "Song/" while its level plays.
+    // as "Song/" while its level plays. A song the game cannot play as it is
+    // is decoded to "<kLevelClipMount>/<key>.wav" beside its level instead.
     static std::string ClipPath(const std::filesystem::path& song);
+    static constexpr const char* kLevelClipMount = "SongLevels";
 
 private:
     void Run();

@@ -33,6 +33,8 @@
 #endif
 #if defined(HOPBEAT_HAS_EDITOR) && __has_include("editor/ui/EditorWindow.h")
 #include "editor/ui/EditorWindow.h"
+#include "play/GameController.h"
+#include "screens/EditorLink.h"
 #define HB_EDITOR 1
 #endif
 
@@ -320,7 +322,30 @@ int main(int argc, char** argv) {
                     HeadlessRunner::Run(world, h);
                 }
             }
+#ifdef HB_EDITOR
+            // The level select's edit buttons: the game's loop stops, the
+            // editor runs on that level, and the game goes on where it was.
+            std::string editRequest;
+            EditorLink::SetOpener([&](const std::string& scene) {
+                editRequest = scene;
+                world.RequestQuit(0);
+            });
+            for (;;) {
+                code = RunWindowed(world, o);
+                if (editRequest.empty() || g_stop) break;
+                EditorRunOptions e;
+                e.scene = editRequest;
+                e.stop = &g_stop;
+                editRequest.clear();
+                Ref<GameController> playing = GameController::Instance;
+                if (RunEditorWindow(e) != 0) Log::Warning("hopbeat: the editor could not open " + e.scene);
+                GameController::Instance = playing;
+                world.ClearQuitRequest();
+            }
+            EditorLink::SetOpener(nullptr);
+#else
             code = RunWindowed(world, o);
+#endif
 #else
             std::fprintf(stderr, "hopbeat: this build has no window; run with --headless\n");
             code = 2;

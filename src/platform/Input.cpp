@@ -100,14 +100,14 @@ void Input::TakeDue(long long step, std::vector<InputEvent>& due) {
 void Input::Apply(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::Kind::PointerDown:
-            if (!m_held) m_down = true;  // once per press
-            m_held = true;
+            if (!m_pointerHeld) m_down = true;  // once per press
+            m_pointerHeld = true;
             m_hasPos = e.window.has_value();
             if (e.window) m_pos = *e.window;
             break;
         case InputEvent::Kind::PointerUp:
-            m_held = false;
-            m_up = true;
+            m_pointerHeld = false;
+            if (m_tapKeysHeld.empty()) m_up = true;
             if (e.window) m_pos = *e.window;
             break;
         case InputEvent::Kind::PointerMove:
@@ -119,12 +119,31 @@ void Input::Apply(const InputEvent& e) {
         case InputEvent::Kind::KeyDown:
             if (!Has(m_keysDown, e.key)) m_keysDown.push_back(e.key);
             if (!Has(m_keysHeld, e.key)) m_keysHeld.push_back(e.key);
+            if (e.key == kFocusLost) {
+                // The keys' releases go to the window that took the focus.
+                if (!m_tapKeysHeld.empty() && !m_pointerHeld) m_up = true;
+                m_tapKeysHeld.clear();
+            } else if (IsJumpKey(e.key) && !Has(m_tapKeysHeld, e.key)) {
+                // A tap with no position, even while something else holds
+                // the pointer (a key pressed during a held click still jumps).
+                m_tapKeysHeld.push_back(e.key);
+                m_down = true;
+                m_hasPos = false;
+            }
             break;
         case InputEvent::Kind::KeyUp:
             if (!Has(m_keysUp, e.key)) m_keysUp.push_back(e.key);
             m_keysHeld.erase(std::remove(m_keysHeld.begin(), m_keysHeld.end(), e.key), m_keysHeld.end());
+            // Let go whatever the binding is now: a key rebound while held
+            // still releases.
+            if (Has(m_tapKeysHeld, e.key)) {
+                m_tapKeysHeld.erase(std::remove(m_tapKeysHeld.begin(), m_tapKeysHeld.end(), e.key),
+                                    m_tapKeysHeld.end());
+                if (m_tapKeysHeld.empty() && !m_pointerHeld) m_up = true;
+            }
             break;
     }
+    m_held = m_pointerHeld || !m_tapKeysHeld.empty();
 }
 
 bool Input::KeyDown(std::string_view name) const { return Has(m_keysDown, name); }

@@ -59,9 +59,12 @@ public:
         ReleaseKey(kFocusLost);
     }
     // Keys (by name) that press the primary pointer, as Space and Up do by
-    // default; the player's settings may bind others.
+    // default; the player's settings may bind others. The pad's A always
+    // does. The queue itself turns them into taps as it applies them, so a
+    // window run and its replay played headless tap alike.
+    static constexpr std::string_view kPadJump = "pad:a";
     void SetJumpKeys(std::vector<std::string> names) { m_jumpKeys = std::move(names); }
-    bool IsJumpKey(std::string_view name) const { return Has(m_jumpKeys, name); }
+    bool IsJumpKey(std::string_view name) const { return name == kPadJump || Has(m_jumpKeys, name); }
     const std::vector<std::string>& jumpKeys() const { return m_jumpKeys; }
 
     // --- the world's side, at the start of each step
@@ -110,6 +113,9 @@ private:
     static bool Has(const std::vector<std::string>& keys, std::string_view name);
 
     bool m_down = false, m_up = false, m_held = false, m_consumed = false, m_hasPos = false;
+    // The pointer's own button, and the jump keys holding it down.
+    bool m_pointerHeld = false;
+    std::vector<std::string> m_tapKeysHeld;
     Vec2 m_pos;
     Vec2 m_windowSize{1280, 720};
     std::vector<std::string> m_keysDown, m_keysUp, m_keysHeld;

@@ -121,6 +121,11 @@ public:
         m_exitCode = exitCode;
     }
     bool quitRequested() const { return m_quitRequested; }
+    // For a loop that stopped to hand the window over and runs again.
+    void ClearQuitRequest() {
+        m_quitRequested = false;
+        m_exitCode = 0;
+    }
     int exitCode() const { return m_exitCode; }
 
     // Called in the render phase (the window backend draws here).

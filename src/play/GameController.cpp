@@ -6,6 +6,7 @@
 #include "analytics/QRLAnalyticsManager.h"
 #include "app/EventSystemManager.h"
 #include "app/StateManager.h"
+#include "platform/GameClocked.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/RunRecording.h"
@@ -141,7 +142,7 @@ void GameController::LateUpdate() {
         m_cameraController->OnUpdate(Time::deltaTime());
         if (m_practice) {
             m_sinceCheckpoint += Time::deltaTime();
-            if (m_sinceCheckpoint >= kAutoCheckpoint) PlaceCheckpoint();
+            if (m_sinceCheckpoint >= AutoCheckpointInterval()) PlaceCheckpoint();
         }
     }
     // After the frame's movement and in every play state, so the designer
@@ -237,6 +238,12 @@ void GameController::SetPractice(bool on) {
     m_sinceCheckpoint = 0;
 }
 
+float GameController::AutoCheckpointInterval() const {
+    if (m_musicController)
+        if (auto bar = m_musicController->BarSeconds()) return static_cast<float>(kCheckpointBars * *bar);
+    return kAutoCheckpoint;
+}
+
 bool GameController::PlaceCheckpoint() {
     BaseRole* role = CurrentRole();
     if (!m_sceneReady || m_state != State::Run || m_paused || !role || role->m_state != BaseRole::State::Move ||
@@ -250,7 +257,13 @@ bool GameController::PlaceCheckpoint() {
         c.fieldOfView = cam->fieldOfView;
     }
     if (m_musicController->m_background) c.musicTime = m_musicController->m_background->time();
-    m_checkpoints.push_back(c);
+    for (GameClocked* g : gameObject().world().FindObjectsOfType<GameClocked>(true)) {
+        auto* comp = dynamic_cast<Component*>(g);
+        if (!comp || comp->gameObject().scene() != gameObject().scene()) continue;
+        std::any saved = g->SaveClock();
+        if (saved.has_value()) c.scenery.emplace_back(Ref<Component>(comp), std::move(saved));
+    }
+    m_checkpoints.push_back(std::move(c));
     m_sinceCheckpoint = 0;
     Log::Info("practice: checkpoint " + std::to_string(m_checkpoints.size()));
     return true;
@@ -273,6 +286,12 @@ Routine GameController::WaitPracticeRestore() {
     }
     // This frame's music has been played already, its run step is still to come.
     if (m_musicController->m_background) m_musicController->m_background->SetTime(c.musicTime + Time::deltaTime());
+    // So has the scenery's update: put back as it was, it takes this step too.
+    for (const auto& [ref, saved] : c.scenery)
+        if (Component* comp = ref.Get()) {
+            dynamic_cast<GameClocked*>(comp)->RestoreClock(saved);
+            if (comp->isActiveAndEnabled()) comp->Update();
+        }
     m_sinceCheckpoint = 0;
     Log::Info("practice: back to checkpoint " + std::to_string(m_checkpoints.size()));
 }

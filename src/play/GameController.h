@@ -75,6 +75,8 @@ public:
         Vec3 player, role, camera;
         float fieldOfView = 0;
         double musicTime = 0;
+        // The level's own clocked scenery (clip players, particles, tweens) then.
+        std::vector<std::pair<Ref<Component>, std::any>> scenery;
     };
     void SetPractice(bool on);
     bool practice() const { return m_practice; }
@@ -82,9 +84,12 @@ public:
     // with the role on the ground. False otherwise.
     bool PlaceCheckpoint();
     const std::vector<Checkpoint>& checkpoints() const { return m_checkpoints; }
-    // Checkpoints come by themselves this often (seconds of run), at the next
-    // moment the role is on the ground.
+    // Checkpoints come by themselves every kCheckpointBars bars of the music
+    // (kAutoCheckpoint seconds when its tempo is unknown), at the next moment
+    // the role is on the ground.
+    static constexpr int kCheckpointBars = 4;
     static constexpr float kAutoCheckpoint = 8.0f;
+    float AutoCheckpointInterval() const;
     // A practice fall shows for this long before the run goes on from the checkpoint.
     static constexpr float kPracticeRestoreDelay = 0.6f;
     Routine WaitPracticeRestore();

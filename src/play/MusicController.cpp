@@ -1,5 +1,11 @@
 #include "play/MusicController.h"
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/audio/AudioSource.h"
 #include "play/SoundEffects.h"
 
@@ -25,4 +31,26 @@ void MusicController::OnFail(GameController::FailType failType) {
 void MusicController::OnWin() {
     // The music plays its outro under the win; the next scene's load ends it.
     AudioSource::PlayOneShot(SoundEffects::kWin);
+}
+
+std::optional<double> MusicController::BarSeconds() {
+    if (m_barRead) return m_bar;
+    m_barRead = true;
+    if (!m_background || m_background->clipPath.empty()) return std::nullopt;
+    const std::string& clip = m_background->clipPath;
+    const std::string recipe = clip.substr(0, clip.rfind('.')) + ".json";
+    auto file = Resources::Resolve(recipe);
+    std::error_code ec;
+    if (!file || !std::filesystem::is_regular_file(*file, ec)) return std::nullopt;
+    try {
+        std::ifstream in(*file);
+        auto j = nlohmann::json::parse(in, nullptr, true, true);
+        const double tempo = j.at("tempo").get<double>();
+        const double beats = j.value("beatsPerBar", 4.0);
+        if (!(tempo > 0) || !(beats >= 1)) throw std::runtime_error("tempo and beatsPerBar must be positive");
+        m_bar = beats * 60.0 / tempo;
+    } catch (const std::exception& e) {
+        Log::Warning("music recipe " + file->string() + ": no usable tempo (" + e.what() + ")");
+    }
+    return m_bar;
 }

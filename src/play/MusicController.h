@@ -3,6 +3,8 @@
 // every operation does nothing.
 #pragma once
 
+#include <optional>
+
 #include "platform/Component.h"
 #include "platform/Object.h"
 #include "platform/Reflection.h"
@@ -24,4 +26,13 @@ public:
     void OnWin();
 
     static constexpr double kFailFade = 0.3;  // seconds
+
+    // Seconds of one bar of the music, from the tempo and bar length of the
+    // recipe it is made from ("Music/Level1.wav" from "Music/Level1.json");
+    // empty without a clip or a readable recipe (a broken one is named once).
+    std::optional<double> BarSeconds();
+
+private:
+    bool m_barRead = false;
+    std::optional<double> m_bar;
 };

@@ -155,7 +155,11 @@ void RunShell::Tick() {
         return;
     }
     m_selectNavFor = 0;
-    if (!inGame || Views().IsOpened(ViewNames::SettingsViewModule)) return;
+    if (!inGame) return;
+    if (Views().IsOpened(ViewNames::SettingsViewModule)) {
+        m_settingsFrame = world.time().frameCount;
+        return;
+    }
 
     if (m_countdown > 0) {
         // The key that resumed is not also the one that pauses again.
@@ -176,7 +180,9 @@ void RunShell::Tick() {
     if (m_paused || Views().IsOpened(ViewNames::LoadingViewModule) || !gc) return;
 
     // The key that closed the pause menu this frame does not open it again.
+    // Nor does the key that closed the settings (they may update first).
     const bool pauseKey = world.time().frameCount != m_countdownFrame &&
+                          world.time().frameCount > m_settingsFrame + 1 &&
                           (input.KeyDown("Escape") || input.KeyDown("P") || input.KeyDown("pad:start"));
     if (gc->m_state == GameController::State::Run) {
         if (pauseKey || input.FocusLostThisFrame())
@@ -193,9 +199,8 @@ void RunShell::Tick() {
         return;
     }
     if (!StartShown()) return;
-    // A jump key starts the run too (in the window it also presses the pointer).
-    const bool confirm = input.KeyDown("Return") || input.KeyDown("Keypad Enter") ||
-                         (!input.FirstKeyDown().empty() && input.IsJumpKey(input.FirstKeyDown()));
+    // Jump keys are taps already (Input makes them so); Enter confirms too.
+    const bool confirm = input.KeyDown("Return") || input.KeyDown("Keypad Enter");
     if (input.GetPointerDown() || confirm) {
         // Taken here, so the level does not also read it as a jump.
         input.ConsumePointerDown();

@@ -103,6 +103,7 @@ private:
     float m_timeScaleBefore = 1;
     float m_countdown = 0;
     long long m_countdownFrame = -1;  // the frame the pause menu was closed in
+    long long m_settingsFrame = -10;  // the last frame the settings were seen open
     bool m_inAttempt = false;
     std::string m_attemptLevel;
     GameController::State m_lastState = GameController::State::Idle;

@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "screens/EditorLink.h"
 #include "screens/LevelRecords.h"
 #include "screens/LoadingSelectToGameState.h"
 #include "screens/RunShell.h"
@@ -50,6 +51,15 @@ SelectViewModule::Node::Node(GameObject& obj, std::shared_ptr<Levels_table> tabl
         // The id, not this entry: entries move when the list grows.
         const int levelID = m_table->id;
         m_button->onClick.AddListener([levelID] { LoadLevel(levelID); });
+    }
+    // "Edit" opens the level's scene in the editor, locked or not.
+    if (GameObject* edit = obj.Find("Edit")) {
+        auto* button = edit->GetComponent<Button>();
+        edit->SetActive(button && EditorLink::Available());
+        if (button) {
+            const std::string scene = "Scenes/" + m_table->levelName;
+            button->onClick.AddListener([scene] { EditorLink::Open(scene); });
+        }
     }
 }
 

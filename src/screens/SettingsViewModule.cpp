@@ -11,6 +11,7 @@
 #include "platform/World.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -241,6 +242,10 @@ void SettingsViewModule::StartCalibration() {
     m_onDevice = false;
     World* w = World::Current();
     m_startFrame = w ? w->time().frameCount : -1;
+    // The metronome takes the device from whatever plays (the menu music);
+    // that resumes where it was when the calibration ends.
+    m_displaced.Reset(AudioSource::OnDevice());
+    m_displacedAt = m_displaced ? m_displaced->time() : 0;
     if (AudioDevice* d = AudioDevice::Current())
         if (auto clip = AudioClip::Load(kMetronome)) {
             d->SetVolume(AudioDevice::MusicVolume());
@@ -287,6 +292,7 @@ void SettingsViewModule::TickCalibration(const Input& in, float unscaledDt) {
     if (m_clock < kBeats * kBeat + kBeat / 2) return;
 
     m_calibrating = false;
+    GiveBackDevice();
     if (m_taps == 0) {
         MenuUi::SetText(m_result.Get(), TextIds::kCalibrationNoTaps);
         return;
@@ -304,9 +310,19 @@ void SettingsViewModule::ApplyProposal() {
     EndCalibration();
 }
 
-void SettingsViewModule::EndCalibration() {
-    if (AudioDevice* d = AudioDevice::Current(); d && m_onDevice) d->Stop();
+void SettingsViewModule::GiveBackDevice() {
+    if (AudioDevice* d = AudioDevice::Current(); d && m_onDevice) {
+        d->Stop();
+        // Still meant to play (nothing stopped it meanwhile): heard again.
+        if (AudioSource* s = m_displaced.Get(); s && s->isPlaying() && AudioSource::OnDevice() == s)
+            s->SetTime(m_displacedAt);
+    }
+    m_displaced.Reset(nullptr);
     m_onDevice = false;
+}
+
+void SettingsViewModule::EndCalibration() {
+    GiveBackDevice();
     m_calibrating = false;
     MenuUi::Show(m_calibration.Get(), false);
     Refresh();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "platform/audio/AudioSource.h"
 #include "screens/MenuNav.h"
 #include "screens/Settings.h"
 #include "screens/TemplateView.h"
@@ -54,6 +55,8 @@ private:
     void Activate(Settings::Item item);
     void TickCalibration(const Input& in, float unscaledDt);
     void EndCalibration();
+    // Stops the metronome and lets the source it displaced play on.
+    void GiveBackDevice();
 
     Ref<GameObject> m_rowTemplate, m_rowsParent, m_calibration;
     Ref<Button> m_back, m_calibrate, m_language, m_apply, m_cancel;
@@ -66,6 +69,9 @@ private:
     MenuNav m_calibrationNav;
 
     bool m_calibrating = false;
+    // The source the metronome took the device from, and its time then.
+    Ref<AudioSource> m_displaced;
+    double m_displacedAt = 0;
     bool m_onDevice = false;
     long long m_startFrame = -1;
     double m_clock = 0;

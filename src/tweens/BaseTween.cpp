@@ -102,3 +102,28 @@ void BaseTween::Finish() {
     for (auto& cb : callbacks)
         if (cb) cb(*this);
 }
+
+namespace {
+struct TweenClock {
+    float factor;
+    int direction;
+    float delayLeft;
+    bool delayPending, enabled;
+};
+}  // namespace
+
+std::any BaseTween::SaveClock() const {
+    if (ignoreTimeScale) return {};
+    return TweenClock{m_factor, m_direction, m_delayLeft, m_delayPending, enabled()};
+}
+
+void BaseTween::RestoreClock(const std::any& saved) {
+    const auto* c = std::any_cast<TweenClock>(&saved);
+    if (!c) return;
+    m_factor = c->factor;
+    m_direction = c->direction;
+    m_delayLeft = c->delayLeft;
+    m_delayPending = c->delayPending;
+    SetEnabled(c->enabled);
+    Sample(m_factor);
+}

@@ -10,6 +10,7 @@
 
 #include "motion/EaseType.h"
 #include "platform/Component.h"
+#include "platform/GameClocked.h"
 #include "platform/Reflection.h"
 
 HB_ENUM(TweenStyle, (Once, 0), (Loop, 1), (PingPong, 2))
@@ -23,7 +24,7 @@ public:
     virtual void OnTweenMessage(const std::string& name, BaseTween& from) = 0;
 };
 
-class BaseTween : public Component {
+class BaseTween : public Component, public GameClocked {
     HB_COMPONENT(BaseTween)
 public:
     TweenStyle style = TweenStyle::Once;
@@ -54,6 +55,8 @@ public:
     void Sample(float factor);
 
     void Update() override;
+    std::any SaveClock() const override;
+    void RestoreClock(const std::any& saved) override;
 
 protected:
     // Applies the value for the curve's input `factor` (0..1); concrete

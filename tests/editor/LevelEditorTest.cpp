@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "app/AppTestFixture.h"
 #include "editor/LevelEditor.h"
@@ -137,6 +139,31 @@ TEST_F(LevelEditorTest, CommandsAreRefusedClearly) {
     EXPECT_FALSE(editor.CanUndo());
 }
 
+TEST_F(LevelEditorTest, AFloatFieldsValueIsWrittenInItsShortForm) {
+    // What a float field's 1.6 reads as in double precision.
+    EXPECT_EQ(editor.Execute("set 4 m_data {\"listenDistance\": 1.600000023841858, \"animDistance\": 0.1}"), "ok set");
+    std::string text = editor.Text();
+    EXPECT_NE(text.find("\"listenDistance\": 1.6,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"animDistance\": 0.1"), std::string::npos) << text;  // a double stays as it was
+}
+
+TEST_F(LevelEditorTest, AReferenceIsReadAndRepointedToAnotherObject) {
+    auto targets = editor.ReferenceTargets();
+    ASSERT_NE(std::find(targets.begin(), targets.end(), "#grid1"), targets.end());
+    ASSERT_NE(std::find(targets.begin(), targets.end(), "#game"), targets.end());
+    EXPECT_EQ(editor.FieldValue(3, "m_grid"), "#grid1");
+    EXPECT_EQ(editor.FieldValue(3, "no_such_field"), nullptr);
+    // Repointed, the level no longer loads (a grid field naming the
+    // controller), so it is not saved; undo puts it back.
+    ASSERT_TRUE(editor.SetField(3, "m_grid", "#game"));
+    EXPECT_EQ(editor.FieldValue(3, "m_grid"), "#game");
+    std::string why;
+    EXPECT_FALSE(editor.Save(&why));
+    EXPECT_NE(why.find("not saved"), std::string::npos) << why;
+    ASSERT_TRUE(editor.Undo());
+    EXPECT_EQ(editor.FieldValue(3, "m_grid"), "#grid1");
+}
+
 TEST_F(LevelEditorTest, TestPlayStartsAtThePlayHeadWithTheMusicThere) {
     std::string why;
     ASSERT_TRUE(editor.StartTestPlay(world, 25, &why)) << why;
@@ -156,6 +183,47 @@ TEST_F(LevelEditorTest, TestPlayStartsAtThePlayHeadWithTheMusicThere) {
     EXPECT_EQ(gc->m_state, GameController::State::Run) << LogText();
     EXPECT_NEAR(role->transform().position().z, 30, 0.01);
     EXPECT_NEAR(music->time(), 3.0, 1e-6);
+}
+
+TEST_F(LevelEditorTest, TestPlayOnARailOrPawStartsOnItsPath) {
+    // A shipped level with both: a rail's path rises about 4 above the rail
+    // and runs to 14 on; a paw carries the role 2 below its own height from
+    // its line on.
+    LevelEditor level;
+    std::string why;
+    ASSERT_TRUE(level.Open(std::string(HOPBEAT_CONTENT_DIR) + "/Scenes/Level7.json", &why)) << why;
+    std::optional<EditorElement> rail, paw;
+    for (const EditorElement& e : level.Elements()) {
+        if (!rail && e.elementType == "TriggerBoxPathToMoveByRole") rail = e;
+        if (!paw && e.elementType == "TriggerBoxPaw") paw = e;
+    }
+    ASSERT_TRUE(rail && paw);
+    struct Case {
+        double z;
+        float minY, maxY;
+    } cases[] = {{paw->position.z + 3.5, paw->position.y - 2.5f, paw->position.y - 1.5f},
+                 {rail->position.z + 4.7, rail->position.y + 3.0f, rail->position.y + 5.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        World w;
+        ASSERT_TRUE(level.StartTestPlay(w, c.z, &why)) << why;
+        BaseRole* role = GameController::CurrentRole();
+        ASSERT_NE(role, nullptr);
+        EXPECT_EQ(role->m_state, BaseRole::State::PathToMove);
+        float y = role->transform().position().y;
+        EXPECT_GT(y, c.minY);
+        EXPECT_LT(y, c.maxY);
+        // It rides on rather than dropping from where it was put.
+        for (int i = 0; i < 20; ++i) w.Step(1.0 / 60.0);
+        EXPECT_EQ(GameController::Instance->m_state, GameController::State::Run) << LogText();
+        EXPECT_EQ(role->m_state, BaseRole::State::PathToMove);
+        EXPECT_NEAR(role->transform().position().y, y, 1.0);
+        GameController::Instance.Reset();
+    }
+    // Short of the paw's line the role is not on its path.
+    World w;
+    ASSERT_TRUE(level.StartTestPlay(w, paw->position.z - 1, &why)) << why;
+    EXPECT_NE(GameController::CurrentRole()->m_state, BaseRole::State::PathToMove);
 }
 
 TEST_F(LevelEditorTest, TestPlayOverAGapFalls) {

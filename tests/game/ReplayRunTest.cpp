@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "RunGame.h"
 #include "support/TempFolder.h"
@@ -107,4 +108,25 @@ TEST(ReplayRun, AReplayNeverReadsOrWritesThePlayersPreferences) {
     EXPECT_EQ(now, saved);
     EXPECT_EQ(fs::last_write_time(file), stamp);
     EXPECT_FALSE(fs::exists(data.Path() / "hopbeat" / "replays")) << "replays keep no attempts";
+}
+
+TEST(ReplayRun, JumpKeysAndThePadsAInAReplayJumpAsTapsDo) {
+    // The shipped first-level replay with every tap after the start click
+    // turned into a bound jump key or the pad's A: the same run, step for step.
+    TempFolder dir;
+    const std::string original = std::string(HOPBEAT_CONTENT_DIR) + "/Replays/Level1.json";
+    nlohmann::json j;
+    std::ifstream(original) >> j;
+    const char* keys[] = {"Space", "Up", "pad:a"};
+    int n = 0;
+    for (auto& p : j["presses"])
+        if (!p.contains("canvas") && !p.contains("key")) p["key"] = keys[n++ % 3];
+    ASSERT_GT(n, 10);
+    const std::string keyed = (dir.Path() / "keys.json").string();
+    std::ofstream(keyed) << j.dump();
+    GameRun taps = RunGame("--replay " + original + " --trace-frames --state-hash");
+    GameRun withKeys = RunGame("--replay " + keyed + " --trace-frames --state-hash");
+    ASSERT_EQ(withKeys.exitCode, 0) << withKeys.err;
+    EXPECT_TRUE(HasPart(withKeys, "] CurrentLevelNum=")) << "the keys win the level";
+    EXPECT_EQ(withKeys.out, taps.out);
 }

@@ -2,6 +2,7 @@
 // written as WAV or OGG Vorbis, plus noise and silence.
 #pragma once
 
+#include <sndfile.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -138,4 +139,19 @@ inline void WriteOgg(const std::filesystem::path& file, const std::vector<float>
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
     std::fclose(f);
+}
+
+inline void WriteFlac(const std::filesystem::path& file, const std::vector<float>& mono, unsigned rate) {
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(rate);
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+    if (!f) throw std::runtime_error("cannot write " + file.string() + ": " + sf_strerror(nullptr));
+    std::vector<short> pcm(mono.size());
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        pcm[i] = static_cast<short>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32767.0f));
+    const sf_count_t wrote = sf_writef_short(f, pcm.data(), static_cast<sf_count_t>(pcm.size()));
+    sf_close(f);
+    if (wrote != static_cast<sf_count_t>(pcm.size())) throw std::runtime_error("short write to " + file.string());
 }

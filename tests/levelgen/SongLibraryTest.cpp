@@ -5,6 +5,8 @@
 
 #include "levelgen/SongFixtures.h"
 #include "levelgen/SongLibrary.h"
+#include "platform/Resources.h"
+#include "platform/audio/AudioClip.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -63,4 +65,27 @@ TEST(SongLibrary, ABrokenSongIsAnErrorNamingIt) {
     EXPECT_FALSE(std::filesystem::exists(dir / ".levels"));
 }
 
+}  // namespace
+
+namespace {
+// FLAC and MP3 are decoded once beside the level, since the game plays WAV
+// and Ogg Vorbis; the level's clip is that WAV, as long as the song.
+TEST(SongLibrary, ASongTheGameCannotPlayAsItIsGetsAWavBesideItsLevel) {
+    TempFolder dir;
+    DrumSong song{128.0, 0.37, 40.0};
+    WriteFlac(dir / "drums.flac", song.Render(), song.rate);
+    SongLevelJob job(dir / "drums.flac", dir / ".levels", levelgen::Difficulty::Normal);
+    Wait(job);
+    ASSERT_EQ(job.Error(), "");
+    const auto wav = dir / ".levels" / (job.Key() + ".wav");
+    ASSERT_TRUE(std::filesystem::is_regular_file(wav));
+    EXPECT_NE(TempFolder::ReadText(job.LevelFile()).find("\"SongLevels/" + job.Key() + ".wav\""), std::string::npos);
+    auto previous = Resources::ContentRoot();
+    Resources::Mount(SongLevelJob::kLevelClipMount, dir / ".levels");
+    auto clip = AudioClip::Load(std::string(SongLevelJob::kLevelClipMount) + "/" + job.Key() + ".wav");
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->length, song.seconds, 0.01);
+    Resources::Mount(SongLevelJob::kLevelClipMount, {});
+    Resources::SetContentRoot(previous);
+}
 }  // namespace

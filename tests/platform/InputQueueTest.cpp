@@ -91,6 +91,54 @@ TEST(InputKeys, AKeyIsHeldFromItsPressToItsRelease) {
     EXPECT_FALSE(in.KeyDown("Escape"));
 }
 
+TEST_F(InputQueueTest, JumpKeysAndThePadsATapAndHoldThePointerWithTheMouse) {
+    Input& in = world.input();
+    in.SetJumpKeys({"K", "Up"});
+    auto step = [&](auto&& queue) {
+        seen.clear();
+        queue();
+        world.Step();
+        return seen.empty() ? std::string() : seen.front().substr(seen.front().find(':') + 1);
+    };
+    // A bound key taps; Space, no longer bound, does not.
+    EXPECT_EQ(step([&] { in.PressKey("K"); }), " down");
+    EXPECT_TRUE(in.PointerHeld());
+    EXPECT_EQ(step([&] { in.ReleaseKey("K"); }), " up");
+    EXPECT_EQ(step([&] { in.PressKey("Space"); }), "");
+    EXPECT_FALSE(in.PointerHeld());
+    in.ReleaseKey("Space");
+    // The pad's A always taps, even while the mouse holds the pointer; the
+    // pointer is let go once both have let go.
+    EXPECT_EQ(step([&] { in.PressPointerNoPosition(); }), " down");
+    EXPECT_EQ(step([&] { in.PressKey(Input::kPadJump); }), " down");
+    EXPECT_EQ(step([&] { in.ReleasePointer({}); }), "");
+    EXPECT_TRUE(in.PointerHeld());
+    // A key rebound while held still lets go.
+    in.SetJumpKeys({"Space", "Up"});
+    EXPECT_EQ(step([&] { in.ReleaseKey(Input::kPadJump); }), " up");
+    EXPECT_EQ(step([&] { in.PressKey("K"); }), "");
+    in.ReleaseKey("K");
+    // A key and the pointer in one step are one tap (older recordings hold both).
+    EXPECT_EQ(step([&] {
+                  in.PressKey("Up");
+                  in.PressPointerNoPosition();
+              }),
+              " down");
+    EXPECT_EQ(step([] {}), "");
+    EXPECT_EQ(step([&] {
+                  in.ReleaseKey("Up");
+                  in.ReleasePointer({});
+              }),
+              " up");
+    // Losing the focus lets go of the keys.
+    in.PressKey("Up");
+    world.Step();
+    EXPECT_TRUE(in.PointerHeld());
+    in.LoseFocus();
+    world.Step();
+    EXPECT_FALSE(in.PointerHeld());
+}
+
 TEST_F(InputQueueTest, WhatIsRecordedReplaysAsTheSameSteps) {
     InputRecorder recorder;
     recorder.Attach(world);

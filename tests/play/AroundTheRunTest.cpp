@@ -12,6 +12,7 @@
 #include "platform/SceneManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/fx/ParticleSystem.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -300,6 +301,70 @@ TEST_F(AroundTheRunTest, CalibrationProposesTheMeanOffsetOfTheTapsAndAppliesIt) 
     Settings::Current().Set(Settings::Item::AudioOffsetMs, 0);
 }
 
+namespace {
+// A device that notes what it was asked to play; its position is set by hand.
+struct NotingDevice : AudioDevice {
+    std::string clip;
+    double startedAt = -1, position = 0;
+    bool playing = false;
+    bool Play(const AudioClip& c, double startTime, bool) override {
+        clip = c.resourcePath;
+        startedAt = position = startTime;
+        playing = true;
+        return true;
+    }
+    void Stop() override { playing = false; }
+    bool IsPlaying() const override { return playing; }
+    double Position() const override { return position; }
+    void SetVolume(float) override {}
+};
+}  // namespace
+
+TEST_F(AroundTheRunTest, TheMenuMusicPlaysOnWhereItWasOnceTheCalibrationEndsOrIsLeft) {
+    NotingDevice device;
+    AudioDevice::SetCurrent(&device);
+    struct Uninstall {
+        ~Uninstall() { AudioDevice::SetCurrent(nullptr); }
+    } uninstall;
+    Boot();
+    ASSERT_EQ(device.clip, RunShell::kMenuMusic);
+    Click({510, -344});  // Settings
+    auto settings = ViewModuleManager::Instance().GetViewModule<SettingsViewModule>(ViewNames::SettingsViewModule);
+    ASSERT_TRUE(settings);
+    // Left with Esc halfway through the ticks.
+    device.position = 2.5;
+    settings->StartCalibration();
+    EXPECT_EQ(device.clip, SettingsViewModule::kMetronome);
+    Steps(2);
+    Key("Escape");
+    ASSERT_FALSE(settings->calibrating());
+    EXPECT_TRUE(device.playing);
+    EXPECT_EQ(device.clip, RunShell::kMenuMusic);
+    EXPECT_DOUBLE_EQ(device.startedAt, 2.5);
+    // Played to the end of the ticks.
+    device.position = 7.25;
+    settings->StartCalibration();
+    device.position = SettingsViewModule::kBeats * SettingsViewModule::kBeat + 1;
+    Steps(2);
+    ASSERT_FALSE(settings->calibrating());
+    EXPECT_TRUE(device.playing);
+    EXPECT_EQ(device.clip, RunShell::kMenuMusic);
+    EXPECT_DOUBLE_EQ(device.startedAt, 7.25);
+    EXPECT_TRUE(Shell().menuMusicPlaying());
+}
+
+TEST_F(AroundTheRunTest, EscFromTheSettingsOfTheStartScreenGoesBackToItWithoutPausing) {
+    Boot();
+    Click({510, -344});  // Settings
+    ASSERT_TRUE(ViewModuleManager::Instance().IsOpened(ViewNames::SettingsViewModule));
+    Key("Escape");
+    Steps(2);
+    EXPECT_FALSE(ViewModuleManager::Instance().IsOpened(ViewNames::SettingsViewModule));
+    EXPECT_FALSE(Shell().paused());
+    EXPECT_FALSE(ViewModuleManager::Instance().IsOpened(ViewNames::PauseViewModule));
+    EXPECT_TRUE(Shell().StartShown());
+}
+
 TEST_F(AroundTheRunTest, SettingsRowsChangeByKeysAndAJumpKeyRowTakesTheNextKey) {
     Boot();
     Key("Escape");
@@ -357,6 +422,49 @@ TEST_F(AroundTheRunTest, PracticeGoesBackToTheLastCheckpointWithTheMusicThereAnd
     EXPECT_EQ(LevelRecords::Current().Attempts("Level1"), 0);
     EXPECT_EQ(LevelRecords::Current().Best("Level1"), 0);
     EXPECT_EQ(Card(), "");
+}
+
+TEST_F(AroundTheRunTest, PracticeCheckpointsPutTheLevelsOwnClockedSceneryBackInTimeWithTheRun) {
+    Boot();
+    auto particles = [&] {
+        std::vector<Vec3> at;
+        for (ParticleSystem* p : world.FindObjectsOfType<ParticleSystem>(true))
+            for (const Particle& q : p->particles()) at.push_back(q.position);
+        return at;
+    };
+    Key("Escape");
+    Click(PauseButton(2));  // Practice
+    Key("Escape");
+    Key("Return");
+    Steps(60);
+    Key("C");
+    ASSERT_EQ(Controller().checkpoints().size(), 1u);
+    Steps(20);
+    const float zLater = RoleZ();
+    const std::vector<Vec3> later = particles();
+    ASSERT_FALSE(later.empty()) << "the first level has particles running";
+
+    ASSERT_GT(RunUntilEnd(2000), 0);
+    for (int i = 0; i < 200 && !LogHas("practice: back to checkpoint 1"); ++i) world.Step(kDt);
+    ASSERT_EQ(Controller().m_state, GameController::State::Run);
+    for (int i = 0; i < 40 && RoleZ() < zLater - 1e-3f; ++i) world.Step(kDt);
+    ASSERT_NEAR(RoleZ(), zLater, 1e-3);
+    const std::vector<Vec3> again = particles();
+    ASSERT_EQ(again.size(), later.size());
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        EXPECT_NEAR(again[i].x, later[i].x, 1e-4) << i;
+        EXPECT_NEAR(again[i].y, later[i].y, 1e-4) << i;
+        EXPECT_NEAR(again[i].z, later[i].z, 1e-4) << i;
+    }
+}
+
+TEST_F(PlayTest, AutomaticCheckpointsComeEveryFewBarsOfTheLevelsMusic) {
+    // 4 bars of 4 beats: 9.6 s at the first level's 100 bpm, 8.89 s at the second's 108.
+    for (auto [level, seconds] : {std::pair{"Level1", 9.6f}, std::pair{"Level2", 16 * 60 / 108.0f}}) {
+        LoadLevel(level);
+        Frames(2);
+        EXPECT_FLOAT_EQ(Controller().AutoCheckpointInterval(), seconds) << level;
+    }
 }
 
 TEST_F(AroundTheRunTest, MenuMusicPlaysOnALevelsFirstStartScreenAndTheLevelSelectButNotInTheRun) {

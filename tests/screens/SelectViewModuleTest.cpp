@@ -10,6 +10,7 @@
 #include "platform/SceneManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "screens/EditorLink.h"
 #include "screens/LevelDataModule.h"
 #include "screens/LoadingSelectToGameState.h"
 #include "screens/LoadingViewModule.h"
@@ -93,4 +94,32 @@ TEST_F(SelectViewModuleTest, ATappedEntryLoadsTheLevelItShows) {
     // The choice is used once: the next entry plays the stored level again.
     states.ActiveState(StateNames::LoadingSelectToGameState);
     EXPECT_EQ(loading->levelID(), 10000);
+}
+
+TEST_F(SelectViewModuleTest, AnEntrysEditButtonOpensItsSceneInTheEditorWhenThereIsOne) {
+    // Without an editor the buttons are not shown.
+    states.ActiveState(StateNames::SelectState);
+    for (const auto& node : select->nodes()) {
+        GameObject* edit = node.m_sceneObject->Find("Edit");
+        ASSERT_NE(edit, nullptr);
+        EXPECT_FALSE(edit->activeSelf());
+    }
+    views.CloseView(ViewNames::SelectViewModule);
+    world.Step(0.1);
+
+    std::vector<std::string> opened;
+    EditorLink::SetOpener([&](const std::string& scene) { opened.push_back(scene); });
+    views.OpenView(ViewNames::SelectViewModule, {}, UILayers::First);
+    ASSERT_EQ(select->nodes().size(), 3u);
+    GameObject* edit = select->nodes()[1].m_sceneObject->Find("Edit");
+    ASSERT_TRUE(edit->activeSelf());
+    log.Clear();
+    edit->GetComponent<Button>()->onClick.Invoke();
+    EditorLink::SetOpener(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"Scenes/LevelB"});
+    // Editing is not playing: no level is loaded and the list stays.
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(states.CurrentState()->GetName(), StateNames::SelectState);
+    EXPECT_TRUE(views.IsOpened(ViewNames::SelectViewModule));
+    EXPECT_EQ(select->nodes()[1].m_text->text, "id = 10001 , levelName = LevelB");
 }

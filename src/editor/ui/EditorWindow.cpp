@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,12 +28,12 @@
 #include "platform/Log.h"
 #include "platform/Reflection.h"
 #include "platform/Resources.h"
-#include "platform/audio/OggVorbis.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/OggVorbis.h"
 #include "platform/render/Camera.h"
 #include "platform/sdl/SdlRunner.h"
 #include "platform/sdl/WindowOverlay.h"
@@ -129,6 +130,8 @@ public:
             }
             return false;  // the game plays
         }
+        // The window's own keys (fullscreen, screenshot) work in the editor too.
+        if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F11 || e.key.keysym.sym == SDLK_F12)) return false;
         ImGuiIO& io = ImGui::GetIO();
         if (e.type == SDL_KEYDOWN && !io.WantCaptureKeyboard) Key(e.key.keysym);
         // Outside a test-play the game takes no input at all.
@@ -141,20 +144,44 @@ public:
             Listen();
             FollowPlayHead();
         }
+        RunQueued();
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        if (m_scriptMouse) {
+            ImGuiIO& io = ImGui::GetIO();
+            io.MousePos = m_scriptMousePos;
+            io.MouseDown[0] = m_scriptMouseDown;
+        }
         ImGui::NewFrame();
         Menu();
         if (!m_testPlay) {
             Palette();
             Inspector();
             Timeline();
+            PathHandles3D();
         } else {
             TestPlayBar();
         }
         QuitPopup();
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+
+    // Lines of a scripted session. Those before the first "mouse" or "wait"
+    // run at once; from there on one line is taken per frame, so that the
+    // panels see the pointer move, press and let go as a hand would:
+    // "mouse Z LANE [down|up]" puts the pointer over the timeline at z in a
+    // lane (0 tile .. 3 trigger, -1 the ruler), "wait N" lets N frames pass.
+    void Queue(const std::string& line) {
+        std::istringstream in(line);
+        std::string cmd;
+        in >> cmd;
+        if (m_queue.empty() && cmd != "mouse" && cmd != "mouse-point" && cmd != "wait") {
+            std::string r = Script(line);
+            if (!r.empty()) Log::Info("editor: " + line + " -> " + r);
+            return;
+        }
+        m_queue.push_back(line);
     }
 
     // A line of a scripted session: the editor's commands, plus the panels'
@@ -202,6 +229,57 @@ public:
     }
 
 private:
+    void RunQueued() {
+        if (m_wait > 0) {
+            --m_wait;
+            return;
+        }
+        while (!m_queue.empty()) {
+            std::string line = m_queue.front();
+            std::istringstream in(line);
+            std::string cmd;
+            in >> cmd;
+            if (cmd == "wait") {
+                in >> m_wait;
+                m_queue.pop_front();
+                return;
+            }
+            if (cmd == "mouse-point") {
+                int i = 0;
+                float dx = 0, dy = 0;
+                std::string button;
+                in >> i >> dx >> dy >> button;
+                if (!m_scriptPointAt.count(i)) {
+                    if (i < 0 || i >= int(m_pathHandles.size())) return;  // not drawn yet
+                    m_scriptPointAt[i] = m_pathHandles[std::size_t(i)];
+                }
+                m_scriptMouse = true;
+                m_scriptMousePos = {m_scriptPointAt[i].x + dx, m_scriptPointAt[i].y + dy};
+                m_scriptMouseDown = button == "down";
+                Log::Info("editor: " + line);
+                m_queue.pop_front();
+                return;
+            }
+            if (cmd == "mouse") {
+                if (m_laneWidth <= 0) return;  // the timeline is not laid out yet
+                double z = 0;
+                int lane = 0;
+                std::string button;
+                in >> z >> lane >> button;
+                m_scriptMouse = true;
+                m_scriptMousePos = {ZToX(z, m_laneLeft, m_laneWidth),
+                                    lane < 0 ? m_lanesTop - 10 : m_lanesTop + (lane + 0.5f) * m_laneHeight};
+                m_scriptMouseDown = button == "down";
+                Log::Info("editor: " + line);
+                m_queue.pop_front();
+                return;
+            }
+            std::string r = Script(line);
+            if (!r.empty()) Log::Info("editor: " + line + " -> " + r);
+            m_queue.pop_front();
+        }
+    }
+
     // The view: the level as it stands, idle, the camera at the play head.
     void ClearWorld() {
         std::vector<GameObject*> roots;
@@ -429,6 +507,10 @@ private:
         float top = origin.y;
         ImDrawList* dl = ImGui::GetWindowDrawList();
         dl->AddRectFilled({left, top}, {left + width, top + ruler + wave + 4 * lane}, IM_COL32(25, 25, 32, 255));
+        m_laneLeft = left;
+        m_laneWidth = width;
+        m_lanesTop = top + ruler + wave;
+        m_laneHeight = lane;
 
         // Waveform of the music under the path.
         if (!m_peaks.empty()) {
@@ -623,16 +705,13 @@ private:
         }
     }
 
-    // The selected path's control points seen from the side (z along the
-    // timeline, height up the band), each draggable. Returns the point under
-    // `mouse`, or -1. While a point is dragged it follows the mouse in z and y.
-    int PathProfile(ImDrawList* dl, float left, float width, float bandTop, float bandHeight, ImVec2 mouse) {
+    // The path in the selected element's inspected record, if it has one;
+    // m_pathField names the field that holds it.
+    PathToMoveData* SelectedPath(const EditorElement& e) {
         m_pathField = nullptr;
-        auto e = m_selected >= 0 ? m_ed.Element(std::size_t(m_selected)) : std::nullopt;
-        if (!e) return -1;
-        Component* c = Inspected(*e);
+        Component* c = Inspected(e);
         const TypeDesc* t = c ? c->Type() : nullptr;
-        if (!t) return -1;
+        if (!t) return nullptr;
         PathToMoveData* path = nullptr;
         std::function<bool(const TypeDesc&, void*)> find = [&](const TypeDesc& type, void* v) {
             if (&type == &PathToMoveData::Reflect()) {
@@ -655,17 +734,89 @@ private:
                 m_pathFieldValue = f.address(owner);
             }
         });
+        return path && path->positions && !path->positions->empty() ? path : nullptr;
+    }
+
+    static Vec3 ElementToWorld(const EditorElement& e, Vec3 p) {
+        return Quat::Euler(e.rotation) * Vec3{p.x * e.scale.x, p.y * e.scale.y, p.z * e.scale.z} + e.position;
+    }
+    static Vec3 WorldToElement(const EditorElement& e, Vec3 w) {
+        Vec3 l = Quat::Euler(e.rotation).Inverse() * (w - e.position);
+        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+        return Vec3{div(l.x, e.scale.x), div(l.y, e.scale.y), div(l.z, e.scale.z)};
+    }
+
+    // The selected path's control points over the level's view: each can be
+    // taken and dragged; it moves upright along the run (its x kept), where
+    // the camera's ray through the pointer meets the point's x.
+    void PathHandles3D() {
+        ImGuiIO& io = ImGui::GetIO();
+        auto e = m_selected >= 0 ? m_ed.Element(std::size_t(m_selected)) : std::nullopt;
+        PathToMoveData* path = e && m_camera ? SelectedPath(*e) : nullptr;
+        Camera* cam = m_camera ? m_camera->GetComponent<Camera>() : nullptr;
+        if (!path || !cam) {
+            m_viewDrag = -1;
+            return;
+        }
+        std::vector<Vec3>& pts = *path->positions;
+        const float W = io.DisplaySize.x, H = io.DisplaySize.y;
+        auto toScreen = [&](Vec3 w, bool* front) {
+            Vec3 v = cam->WorldToViewportPoint(w);
+            *front = v.z > 0;
+            return ImVec2{v.x * W, (1 - v.y) * H};
+        };
+        if (m_viewDrag >= 0 && m_viewDrag < int(pts.size())) {
+            Vec3 w = ElementToWorld(*e, pts[std::size_t(m_viewDrag)]);
+            float vx = io.MousePos.x / W, vy = 1 - io.MousePos.y / H;
+            Vec3 o = cam->transform().position();
+            Vec3 d = cam->ViewportToWorldPoint({vx, vy, 1}) - o;
+            float t = std::abs(d.x) > 1e-4f ? (w.x - o.x) / d.x : -1;
+            Vec3 hit = t > 0 ? o + d * t : cam->ViewportToWorldPoint({vx, vy, m_viewDragDepth});
+            pts[std::size_t(m_viewDrag)] = WorldToElement(*e, {w.x, hit.y, hit.z});
+        }
+        m_pathHandles.clear();
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        int hover = -1;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            bool front = false, nextFront = false;
+            ImVec2 a = toScreen(ElementToWorld(*e, pts[i]), &front);
+            m_pathHandles.push_back(front ? a : ImVec2{-1e6f, -1e6f});
+            if (!front) continue;
+            if (i + 1 < pts.size()) {
+                ImVec2 b = toScreen(ElementToWorld(*e, pts[i + 1]), &nextFront);
+                if (nextFront) dl->AddLine(a, b, IM_COL32(200, 120, 255, 220), 2);
+            }
+            float dx = io.MousePos.x - a.x, dy = io.MousePos.y - a.y;
+            bool near = dx * dx + dy * dy < 64;
+            if (near) hover = int(i);
+            bool on = near || int(i) == m_viewDrag;
+            dl->AddCircleFilled(a, on ? 7.f : 5.f,
+                                i % 3 == 0 ? IM_COL32(230, 160, 255, 255) : IM_COL32(160, 90, 220, 255));
+            dl->AddCircle(a, on ? 7.f : 5.f, IM_COL32(20, 10, 30, 255));
+        }
+        if (m_viewDrag < 0 && hover >= 0 && !io.WantCaptureMouse && ImGui::IsMouseClicked(0)) {
+            m_viewDrag = hover;
+            m_viewDragDepth = cam->WorldToViewportPoint(ElementToWorld(*e, pts[std::size_t(hover)])).z;
+        }
+        if (m_viewDrag >= 0 && !io.MouseDown[0]) {
+            m_viewDrag = -1;
+            if (m_pathField) {
+                PlainJson j = SceneFile::ValueToJson(*m_pathField->type, m_pathFieldValue);
+                if (m_ed.SetField(e->index, m_pathField->name, EditorJson::parse(j.dump()))) Edited();
+            }
+        }
+    }
+
+    // The selected path's control points seen from the side (z along the
+    // timeline, height up the band), each draggable. Returns the point under
+    // `mouse`, or -1. While a point is dragged it follows the mouse in z and y.
+    int PathProfile(ImDrawList* dl, float left, float width, float bandTop, float bandHeight, ImVec2 mouse) {
+        auto e = m_selected >= 0 ? m_ed.Element(std::size_t(m_selected)) : std::nullopt;
+        PathToMoveData* path = e ? SelectedPath(*e) : nullptr;
         if (!path || !path->positions || path->positions->empty()) return -1;
         std::vector<Vec3>& pts = *path->positions;
-        Quat q = Quat::Euler(e->rotation);
-        auto toWorld = [&](Vec3 p) {
-            return q * Vec3{p.x * e->scale.x, p.y * e->scale.y, p.z * e->scale.z} + e->position;
-        };
-        auto toLocal = [&](Vec3 w) {
-            Vec3 l = q.Inverse() * (w - e->position);
-            auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-            return Vec3{div(l.x, e->scale.x), div(l.y, e->scale.y), div(l.z, e->scale.z)};
-        };
+        auto toWorld = [&](Vec3 p) { return ElementToWorld(*e, p); };
+        auto toLocal = [&](Vec3 w) { return WorldToElement(*e, w); };
         if (m_pathDrag < 0) {
             m_pathYMin = 1e30f;
             m_pathYMax = -1e30f;
@@ -724,6 +875,8 @@ private:
             ImGui::End();
             return;
         }
+        // Room for the field names beside their widgets.
+        ImGui::PushItemWidth(-110);
         ImGui::TextUnformatted(e->name.c_str());
         ImGui::TextDisabled("%s", e->templatePath.empty() ? "(written out in full)" : e->templatePath.c_str());
         float pos[3] = {e->position.x, e->position.y, e->position.z};
@@ -737,6 +890,7 @@ private:
         const TypeDesc* t = c ? c->Type() : nullptr;
         if (!t) {
             ImGui::TextDisabled("no element component");
+            ImGui::PopItemWidth();
             ImGui::End();
             return;
         }
@@ -744,13 +898,37 @@ private:
         void* rec = t->fromComponent(c);
         t->ForEachField(rec, [&](const FieldDesc& f, void* owner) {
             if (f.name == "m_grid" || f.name == "point" || f.name == "m_id") return;  // kept by the editor
+            if (f.type->kind == Kind::ObjectRef || f.type->kind == Kind::ComponentRef) {
+                ReferencePicker(*e, f.name);
+                return;
+            }
             void* v = f.address(owner);
             if (Value(f.name.c_str(), *f.type, v)) {
                 PlainJson j = SceneFile::ValueToJson(*f.type, v);
                 if (m_ed.SetField(e->index, f.name, EditorJson::parse(j.dump()))) Edited();
             }
         });
+        ImGui::PopItemWidth();
         ImGui::End();
+    }
+
+    // A reference: what it names in the file, and any object with an id to
+    // name instead (or a "#id/child" path typed in).
+    void ReferencePicker(const EditorElement& e, const std::string& field) {
+        EditorJson now = m_ed.FieldValue(e.index, field);
+        std::string current = now.is_string() ? now.get<std::string>() : "(none)";
+        std::string picked;
+        ImGui::PushID(field.c_str());
+        if (ImGui::BeginCombo(field.c_str(), current.c_str())) {
+            for (const std::string& t : m_ed.ReferenceTargets())
+                if (ImGui::Selectable(t.c_str(), t == current)) picked = t;
+            ImGui::EndCombo();
+        }
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%s", now.is_string() ? current.c_str() : "");
+        if (ImGui::InputText("path", buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue)) picked = buf;
+        ImGui::PopID();
+        if (!picked.empty() && picked != current && m_ed.SetField(e.index, field, picked)) Edited();
     }
 
     // The element's component with its template's values and the file's
@@ -887,10 +1065,13 @@ private:
             case Kind::List: {
                 std::size_t n = t.size(v);
                 if (ImGui::TreeNodeEx(label, ImGuiTreeNodeFlags_DefaultOpen, "%s (%zu)", label, n)) {
+                    // Items are labelled "[i]": their widgets take the room a name would.
+                    ImGui::PushItemWidth(-40);
                     for (std::size_t i = 0; i < n; ++i) {
                         std::string item = "[" + std::to_string(i) + "]";
                         done = Value(item.c_str(), *t.item, t.at(v, i)) || done;
                     }
+                    ImGui::PopItemWidth();
                     if (ImGui::SmallButton("+")) {
                         t.resize(v, n + 1);
                         done = true;
@@ -992,6 +1173,16 @@ private:
     std::unique_ptr<Component> m_inspected;
     int m_inspectedIndex = -1;
     long m_inspectedVersion = -1;
+    int m_viewDrag = -1;  // control point being dragged in the level's view
+    float m_viewDragDepth = 10;
+    std::vector<ImVec2> m_pathHandles;  // where the selected path's points were last drawn
+    std::map<int, ImVec2> m_scriptPointAt;
+    // A scripted session's pending lines and pointer.
+    std::deque<std::string> m_queue;
+    int m_wait = 0;
+    bool m_scriptMouse = false, m_scriptMouseDown = false;
+    ImVec2 m_scriptMousePos;
+    float m_laneLeft = 0, m_laneWidth = 0, m_lanesTop = 0, m_laneHeight = 0;  // the timeline as last drawn
 };
 }  // namespace
 
@@ -1012,10 +1203,7 @@ int RunEditorWindow(const EditorRunOptions& o) {
             std::fprintf(stderr, "hopbeat: the editor script %s cannot be read\n", o.script.c_str());
             return 2;
         }
-        for (std::string line; std::getline(in, line);) {
-            std::string r = window.Script(line);
-            if (!r.empty()) Log::Info("editor: " + line + " -> " + r);
-        }
+        for (std::string line; std::getline(in, line);) window.Queue(line);
     }
     WindowOptions w;
     w.overlay = &window;

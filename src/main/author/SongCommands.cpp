@@ -68,7 +68,9 @@ void Generate(const SongOptions& o) {
     options.scene = name;
     std::string ext = fs::path(o.song).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    options.music = "Music/" + name + ext;
+    // The game plays WAV and Ogg Vorbis; other songs are kept decoded.
+    const bool asItIs = PlaysAsItIs(o.song);
+    options.music = "Music/" + name + (asItIs ? ext : ".wav");
     levelgen::SongLevel level;
     try {
         level = levelgen::GenerateSongLevel(*analysis, options);
@@ -83,7 +85,9 @@ void Generate(const SongOptions& o) {
     fs::path clip = content / options.music;
     fs::create_directories(clip.parent_path(), ec);
     const bool newClip = !fs::exists(clip, ec);
-    if (newClip || !fs::equivalent(clip, o.song, ec)) {
+    if (!asItIs) {
+        if (std::string why = WriteSongAsWav(o.song, clip); !why.empty()) throw AuthorError(why);
+    } else if (newClip || !fs::equivalent(clip, o.song, ec)) {
         fs::copy_file(o.song, clip, fs::copy_options::overwrite_existing, ec);
         if (ec) throw AuthorError(clip.string() + ": " + ec.message());
     }

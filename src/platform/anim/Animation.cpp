@@ -201,3 +201,37 @@ void Animator::Update() {
             for (const auto& c : clips)
                 if (c.name == s.clip) c.Apply(gameObject(), c.WrapTime(m_time, nullptr));
 }
+
+namespace {
+struct AnimationClock {
+    std::string clip;
+    float time;
+    bool playing;
+};
+struct AnimatorClock {
+    std::string state;
+    float time;
+    std::vector<std::string> pending;
+};
+}  // namespace
+
+std::any Animation::SaveClock() const { return AnimationClock{m_current, m_time, m_playing}; }
+
+void Animation::RestoreClock(const std::any& saved) {
+    const auto* c = std::any_cast<AnimationClock>(&saved);
+    if (!c) return;
+    m_current = c->clip;
+    m_time = c->time;
+    m_playing = c->playing;
+    Sample();
+}
+
+std::any Animator::SaveClock() const { return AnimatorClock{m_state, m_time, m_pending}; }
+
+void Animator::RestoreClock(const std::any& saved) {
+    const auto* c = std::any_cast<AnimatorClock>(&saved);
+    if (!c) return;
+    m_state = c->state;
+    m_time = c->time;
+    m_pending = c->pending;
+}

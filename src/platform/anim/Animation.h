@@ -2,9 +2,10 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/GameClocked.h"
 #include "platform/anim/AnimationClip.h"
 
-class Animation : public Component {
+class Animation : public Component, public GameClocked {
     HB_COMPONENT(Animation)
 public:
     std::vector<AnimationClip> clips;
@@ -26,6 +27,8 @@ public:
 
     void Awake() override;
     void Update() override;
+    std::any SaveClock() const override;
+    void RestoreClock(const std::any& saved) override;
 
 private:
     const AnimationClip* Find(const std::string& n) const;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/GameClocked.h"
 #include "platform/anim/AnimationClip.h"
 
 struct AnimatorState {
@@ -17,7 +18,7 @@ struct AnimatorTransition {
     static const TypeDesc& Reflect();
 };
 
-class Animator : public Component {
+class Animator : public Component, public GameClocked {
     HB_COMPONENT(Animator)
 public:
     std::vector<AnimationClip> clips;
@@ -35,6 +36,8 @@ public:
 
     void Awake() override;
     void Update() override;
+    std::any SaveClock() const override;
+    void RestoreClock(const std::any& saved) override;
 
 private:
     void Enter(const std::string& state);

@@ -166,6 +166,11 @@ void AudioSource::Play() {
     }
 }
 
+AudioSource* AudioSource::OnDevice() {
+    AudioSource* s = DeviceOwner().Get();
+    return s && s->m_playing && s->OwnsDevice() ? s : nullptr;
+}
+
 bool AudioSource::OwnsDevice() const { return m_onDevice && DeviceOwner().Get() == this; }
 
 void AudioSource::Stop() {

@@ -29,6 +29,8 @@ public:
     // nothing, so headless frames stay allocation-free).
     static void PlayOneShot(std::string_view resourcePath, float volume = 1);
     bool isPlaying() const { return m_playing; }
+    // The source whose clip the device plays now, if one does.
+    static AudioSource* OnDevice();
     double time() const;
     void SetTime(double seconds);
 

@@ -120,3 +120,27 @@ void TrailRenderer::LateUpdate() {
     if (m_points.empty() || Vec3::Distance(m_points.back().position, pos) >= minVertexDistance)
         m_points.push_back({pos, now});
 }
+
+namespace {
+struct ParticleClock {
+    std::vector<Particle> particles;
+    bool playing, emitting;
+    float time, emitCarry;
+    std::uint32_t seed;
+};
+}  // namespace
+
+std::any ParticleSystem::SaveClock() const {
+    return ParticleClock{m_particles, m_playing, m_emitting, m_time, m_emitCarry, m_seed};
+}
+
+void ParticleSystem::RestoreClock(const std::any& saved) {
+    const auto* c = std::any_cast<ParticleClock>(&saved);
+    if (!c) return;
+    m_particles = c->particles;
+    m_playing = c->playing;
+    m_emitting = c->emitting;
+    m_time = c->time;
+    m_emitCarry = c->emitCarry;
+    m_seed = c->seed;
+}

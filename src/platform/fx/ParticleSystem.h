@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/GameClocked.h"
 #include "platform/Reflection.h"
 
 struct Particle {
@@ -14,7 +15,7 @@ struct Particle {
     Color color;
 };
 
-class ParticleSystem : public Component {
+class ParticleSystem : public Component, public GameClocked {
     HB_COMPONENT(ParticleSystem)
 public:
     float duration = 1;
@@ -45,6 +46,8 @@ public:
 
     void Awake() override;
     void Update() override;
+    std::any SaveClock() const override;
+    void RestoreClock(const std::any& saved) override;
 
 private:
     std::vector<ParticleSystem*> Children();

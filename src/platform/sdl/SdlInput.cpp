@@ -34,7 +34,8 @@ void SdlInput::OpenController(int deviceIndex) {
 void SdlInput::CloseController(SDL_JoystickID id, Input& input) {
     auto it = m_pads.find(id);
     if (it == m_pads.end()) return;
-    Release(kPadBase - 1 - id, input);
+    for (const std::string& name : m_padHeld[id]) input.ReleaseKey(name);
+    m_padHeld.erase(id);
     SDL_GameControllerClose(it->second);
     m_pads.erase(it);
     Log::Info("gamepad disconnected");
@@ -123,8 +124,8 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
             if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (mod & KMOD_ALT))
                 return e.key.repeat ? WindowAction::None : WindowAction::ToggleFullscreen;
             if (e.key.repeat) return WindowAction::None;
+            // A bound jump key is a tap too: Input makes it one, as it does in replays.
             input.PressKey(KeyNameOf(k));
-            if (input.IsJumpKey(KeyNameOf(k))) Press(kKeyBase - k, input, nullptr);
             if (k == SDLK_F1) return WindowAction::ToggleDebugDraw;
             if (k == SDLK_F11) return WindowAction::ToggleFullscreen;
             if (k == SDLK_F12) return WindowAction::Screenshot;
@@ -132,8 +133,6 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
         }
         case SDL_KEYUP:
             input.ReleaseKey(KeyNameOf(e.key.keysym.sym));
-            // Released whatever the binding is now: a key rebound while held still lets go.
-            Release(kKeyBase - e.key.keysym.sym, input);
             return WindowAction::None;
         case SDL_CONTROLLERDEVICEADDED:
             OpenController(e.cdevice.which);
@@ -145,18 +144,15 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
         case SDL_CONTROLLERBUTTONUP: {
             auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            if (button == SDL_CONTROLLER_BUTTON_A) {
-                if (down)
-                    Press(kPadBase - 1 - e.cbutton.which, input, nullptr);
-                else
-                    Release(kPadBase - 1 - e.cbutton.which, input);
-            }
             if (const char* n = SDL_GameControllerGetStringForButton(button)) {
                 const std::string name = std::string("pad:") + n;
-                if (down)
+                if (down) {
                     input.PressKey(name);
-                else
+                    m_padHeld[e.cbutton.which].insert(name);
+                } else {
                     input.ReleaseKey(name);
+                    m_padHeld[e.cbutton.which].erase(name);
+                }
             }
             return WindowAction::None;
         }

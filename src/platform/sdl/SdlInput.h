@@ -1,8 +1,9 @@
 // Turns SDL events into the core's Input and into requests to the window.
-// The left mouse button, every finger, the jump keys (Space/Up unless bound
-// otherwise) and a gamepad's A all drive the one primary pointer. A new press while another is still held is a new tap
-// (a player drumming two fingers, or Space and the mouse, must not lose beats); the pointer is released when the last
-// of them lets go.
+// The left mouse button and every finger drive the one primary pointer (keys
+// and pad buttons go in by name; Input makes the jump keys and the pad's A
+// taps). A new press while another is still held is a new tap (a player
+// drumming two fingers must not lose beats); the pointer is released when
+// the last of them lets go.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 
 #include "platform/Input.h"
 
@@ -31,13 +33,7 @@ public:
 private:
     // Mouse, keys and fingers share one set; fingers by SDL id, offset to
     // stay clear of the fixed ones.
-    // Keys are held by keycode below kKeyBase, the gamepads' A below kPadBase.
-    enum : std::int64_t {
-        kMouse = -1,
-        kPadBase = -1000,
-        kKeyBase = std::int64_t(-1) << 40,
-        kNegativeFinger = std::int64_t(-1) << 20
-    };
+    enum : std::int64_t { kMouse = -1, kNegativeFinger = std::int64_t(-1) << 20 };
     void Press(std::int64_t holder, Input& input, const Vec2* pos);
     void Release(std::int64_t holder, Input& input);
 
@@ -46,6 +42,8 @@ private:
 
     std::set<std::int64_t> m_holders;
     std::map<SDL_JoystickID, SDL_GameController*> m_pads;
+    // Buttons held per pad, by name, released if the pad goes away.
+    std::map<SDL_JoystickID, std::set<std::string>> m_padHeld;
     std::int64_t m_primaryFinger = 0;
     bool m_hasPrimaryFinger = false;
     Vec2 m_last;

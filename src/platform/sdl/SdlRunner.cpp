@@ -34,6 +34,11 @@ struct Restore {
 
 double Seconds(Uint64 ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
+struct SdlClock final : WindowClock {
+    double Now() override { return Seconds(SDL_GetPerformanceCounter()); }
+    void Wait(double seconds) override { SDL_Delay(static_cast<Uint32>(seconds * 1000)); }
+};
+
 // An SDL event's time on the performance counter's clock. Events carry the
 // millisecond tick they were queued at; `now`/`ticksNow` were read together.
 double EventTime(const SDL_Event& e, double now, Uint32 ticksNow) {
@@ -125,10 +130,12 @@ int RunWindowed(World& world, const WindowOptions& o) {
     // recorded run replays exactly.
     world.scenes().SetWaitForBackgroundLoads(true);
     SdlInput input;
-    Uint64 last = SDL_GetPerformanceCounter();
+    SdlClock sdlClock;
+    WindowClock& clock = o.clock ? *o.clock : sdlClock;
+    double last = clock.Now();
     // Fixed-step runs keep a virtual clock of their own.
     double virtualNow = 0;
-    world.clock().Restart(fixedDt > 0 ? virtualNow : Seconds(last));
+    world.clock().Restart(fixedDt > 0 ? virtualNow : last);
     double fpsTime = 0;
     int fpsFrames = 0;
     int run = 0;
@@ -147,7 +154,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
         bool quit = false, capture = false;
         SDL_Event e;
         Vec2 win = window.layoutSize();
-        const double pollNow = Seconds(SDL_GetPerformanceCounter());
+        const double pollNow = clock.Now();
         const Uint32 ticksNow = SDL_GetTicks();
         while (SDL_PollEvent(&e)) {
             if (o.overlay && o.overlay->Handle(e)) continue;
@@ -193,8 +200,8 @@ int RunWindowed(World& world, const WindowOptions& o) {
         window.DrawableSize(drawW, drawH);
         drawThisFrame = !window.minimized() && drawW > 0 && drawH > 0;
 
-        Uint64 now = SDL_GetPerformanceCounter();
-        double elapsed = Seconds(now - last);
+        const double now = clock.Now();
+        double elapsed = now - last;
         last = now;
         if (fixedDt > 0) {
             virtualNow += fixedDt;
@@ -203,7 +210,7 @@ int RunWindowed(World& world, const WindowOptions& o) {
             std::optional<MusicReading> music = audio ? audio->Reading() : std::nullopt;
             // The player's offset: the game runs that far behind the heard music.
             if (music) music->heard -= AudioDevice::TapOffset();
-            world.Frame(Seconds(now), music ? &*music : nullptr, o.steps);
+            world.Frame(now, music ? &*music : nullptr, o.steps);
         }
         ++run;
 
@@ -238,14 +245,14 @@ int RunWindowed(World& world, const WindowOptions& o) {
         window.Swap();
 
         if (!drawThisFrame) {
-            SDL_Delay(16);  // minimised: no vsync to wait on
+            clock.Wait(0.016);  // minimised: no vsync to wait on
         } else if (fixedDt == 0) {
             // Swaps that claim to wait for the display do not always (off
             // screen, some compositors): never run faster than it refreshes.
             double period = 1.0 / window.refreshRate();
             if (display.frameCap > 0) period = std::max(period, 1.0 / display.frameCap);
-            double spent = Seconds(SDL_GetPerformanceCounter() - now);
-            if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
+            double spent = clock.Now() - now;
+            if (spent < period - 0.001) clock.Wait(period - spent);
         }
     }
 

@@ -15,6 +15,15 @@
 class World;
 class WindowOverlay;
 
+// Where a real-time run reads the time and waits between frames; tests give
+// one of their own, so pacing is seen without waiting on a real clock.
+class WindowClock {
+public:
+    virtual ~WindowClock() = default;
+    virtual double Now() = 0;  // seconds
+    virtual void Wait(double seconds) = 0;
+};
+
 struct WindowOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
@@ -37,6 +46,8 @@ struct WindowOptions {
     bool debugDrawing = false;
     // Set by a signal handler to end the run cleanly.
     const std::atomic<bool>* stop = nullptr;
+    // Null: SDL's performance counter and SDL_Delay.
+    WindowClock* clock = nullptr;
 };
 
 // Exit codes besides the world's own.
