@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent: installs only what
-# is missing and refreshes the package lists at most once.
+# is missing and refreshes the package lists at most once. `scripts/setup.sh fuzz`
+# adds the compiler of the fuzz preset (clang with libFuzzer), which nothing
+# else needs.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,9 @@ packages=(
   help2man desktop-file-utils appstream man-db file dpkg-dev
   libimgui-dev
 )
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -397,10 +397,11 @@ BsonValue BsonReader::ReadArray(const TypeDesc& type) {
             }))
             continue;
         BsonValue item = Decode(*meta.ItemType);
-        if (!item && meta.ItemType->kind != Kind::Optional)
-            throw BsonCastError("Bson: an absent item" + Where(m_pos - 1) + " cannot be added to a " + type.name);
+        // An absent item is appended as absent: in a list of plain values
+        // that is the item type's empty value.
         type.resize(box.data.get(), n + 1);
-        Bson::Assign(*meta.ItemType, type.at(box.data.get(), n), item);
+        if (item || meta.ItemType->kind == Kind::Optional)
+            Bson::Assign(*meta.ItemType, type.at(box.data.get(), n), item);
     }
     PopLimit();
     return box;

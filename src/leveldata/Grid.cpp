@@ -13,8 +13,8 @@ void Grid::RefreshCollider(bool isEnable) {
         BoxCollider* c = gameObject().GetComponent<BoxCollider>();
         m_collider.Reset(c ? c : &gameObject().AddComponent<BoxCollider>());
     }
-    m_collider->center = {static_cast<float>(m_y) * 0.5f, -0.005f, static_cast<float>(m_x) * 0.5f};
-    m_collider->size = {static_cast<float>(m_y), 0.01f, static_cast<float>(m_x)};
+    m_collider->SetCenter({static_cast<float>(m_y) * 0.5f, -0.005f, static_cast<float>(m_x) * 0.5f});
+    m_collider->SetSize({static_cast<float>(m_y), 0.01f, static_cast<float>(m_x)});
     m_collider->SetEnabled(isEnable);
 }
 

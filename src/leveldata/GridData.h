@@ -27,8 +27,9 @@ struct GridData {
     std::int32_t m_width = 0;
     // Occupied cells in the order the export first met them.
     std::vector<GridCellData> m_gridCellDatas;
-    // An index of the cells by point. The export leaves it empty and it is
-    // not stored: TileMapScripTableExtended::ListToDictionary rebuilds it.
+    // An index of the cells by point, stored with the rest (keys in their
+    // text form, "Point(3,-1)"). The export leaves it empty;
+    // TileMapScripTableExtended::ListToDictionary builds one.
     std::unordered_map<Point, GridCellData> m_gridCellDatasDictionary;
 
     static const TypeDesc& Reflect();

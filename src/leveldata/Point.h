@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Reflection.h"
 
@@ -28,6 +30,9 @@ struct Point {
     }
     // "Point(3,-1)"
     std::string ToString() const;
+    // The point ToString wrote, or empty for any other text (spaces, leading
+    // zeros, numbers outside 32 bits): one text per point, as dictionary keys need.
+    static std::optional<Point> FromString(std::string_view text);
     std::size_t GetHashCode() const;
 
     static const TypeDesc& Reflect();

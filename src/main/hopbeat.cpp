@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> prefs, songFiles;
     app.add_option("SONG", songFiles, "A song (WAV, OGG, FLAC or MP3) to play a level made from");
     app.add_flag("--headless", headless, "Run without a window or sound device, on a fixed step, printing the log");
-    app.add_option("--frames", frames, "Stop after this many steps of 1/60 s")->check(CLI::NonNegativeNumber);
+    app.add_option("--frames", frames, "Stop after this many steps of 1/60 s")
+        ->check(CLI::Range(0LL, Replay::kMaxFrame));
     app.add_option("--dt", dt,
                    "Render frame period in seconds (headless and screenshots); the game steps at 1/60 s whatever it is")
         ->check(CLI::Range(1e-4, 1.0));
@@ -125,6 +126,25 @@ int main(int argc, char** argv) {
     app.add_flag("--trace-frames", traceFrames, "Prefix printed log lines with step number and game time");
     app.add_flag("--state-hash", stateHash, "At the end, print a hash of where every object stands");
     CLI11_PARSE(app, argc, argv);
+    // CLI11's range check lets NaN through (every comparison with it is false).
+    if (!(dt >= 1e-4 && dt <= 1.0)) {
+        std::fprintf(stderr, "hopbeat: --dt must be a time step from 0.0001 to 1 second\n");
+        return 2;
+    }
+    if (!(dtJitter >= 0 && dtJitter <= 1.0)) {
+        std::fprintf(stderr, "hopbeat: --dt-jitter must be from 0 to 1 second\n");
+        return 2;
+    }
+    if (headless && !screenshot.empty()) {
+        std::fprintf(stderr, "hopbeat: --screenshot draws in a window and cannot be used with --headless\n");
+        return 2;
+    }
+    if (!prefsFile.empty())
+        if (auto problem = PreferenceStore::PathProblem(prefsFile)) {
+            std::fprintf(stderr, "hopbeat: --prefs %s %s; pass the path of a preference file\n", prefsFile.c_str(),
+                         problem->c_str());
+            return 2;
+        }
 
     std::optional<Replay> replay;
     if (!replayFile.empty()) {

@@ -39,10 +39,21 @@ float BaseEasingByDistance::OnPingPong(float c, float startDistance, float endDi
     // A zero-length window rests at the start, as ping-pong does outside it.
     if (segment == 0 || !std::isfinite(segment)) return 0;
     const float w = m_data.m_startDistance - c;
-    const float r = std::fmod(w, segment);
-    // Parity of floor(w / segment), taken in floating point: the quotient may
-    // not fit an int.
-    const bool odd = std::fmod(std::floor(w / segment), 2.0f) != 0;
-    if (r == 0) return odd ? 1.0f : 0.0f;
-    return odd ? -r / segment : 1 + r / segment;
+    // Remainder and segment parity from one division: remquo's remainder is
+    // exact and its quotient bits agree with it, where fmod with a separately
+    // rounded floor(w / segment) could disagree right at a boundary and jump
+    // to the opposite end. Only the low bits are needed, so any size fits.
+    int quotient = 0;
+    float f = std::remquo(w, segment, &quotient);  // w = quotient * segment + f, |f| <= segment / 2
+    // To floor form: w = n * segment + f with 0 <= f < segment.
+    bool odd = (quotient & 1) != 0;
+    if (f < 0) {
+        f += segment;
+        odd = !odd;
+        if (f >= segment) {  // the sum rounded up to a whole segment
+            f = 0;
+            odd = !odd;
+        }
+    }
+    return odd ? 1 - f / segment : f / segment;
 }

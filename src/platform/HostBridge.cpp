@@ -1,11 +1,15 @@
 #include "platform/HostBridge.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "platform/EngineServices.h"
@@ -77,16 +81,42 @@ HostValue HostBridge::CallStatic(std::string_view className, std::string_view op
     return Invoke(*op, args);
 }
 
-std::size_t HostBridge::LoadPlugins(const std::filesystem::path& folder) {
+std::size_t HostBridge::LoadPlugins(const std::filesystem::path& given) {
     std::error_code ec;
+    // Resolved once, so what is loaded does not depend on a later change of folder.
+    const std::filesystem::path folder = given.is_absolute() ? given : std::filesystem::absolute(given, ec);
+    if (ec) {
+        Log::Error("Host plug-in folder " + Quoted(given) + " cannot be resolved: " + ec.message());
+        return 0;
+    }
     if (!std::filesystem::exists(folder, ec)) return 0;
     if (!std::filesystem::is_directory(folder, ec)) {
         Log::Error("Host plug-in folder " + Quoted(folder) + " is not a folder");
         return 0;
     }
+    if (!given.is_absolute()) Log::Info("Host plug-in folder " + Quoted(given) + " is " + Quoted(folder));
+    // A plug-in runs as the player, and a library's constructors run as soon as
+    // it is opened: only a folder no one else can change is trusted.
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        Log::Error("Host plug-in folder " + Quoted(folder) + " cannot be read: " + std::strerror(errno));
+        return 0;
+    }
+    if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+        Log::Error("Host plug-in folder " + Quoted(folder) + " is owned by another user; no plug-in is loaded from it");
+        return 0;
+    }
+    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
+        Log::Error("Host plug-in folder " + Quoted(folder) +
+                   " is writable by others (group or world); no plug-in is loaded from it");
+        return 0;
+    }
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".so" && entry.is_regular_file(ec)) files.push_back(entry.path());
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // A dangling or looping link is not a plug-in; it must not stop the others.
+        std::error_code entryError;
+        if (it->path().extension() == ".so" && it->is_regular_file(entryError)) files.push_back(it->path());
+    }
     if (ec) {
         Log::Error("Host plug-in folder " + Quoted(folder) + " cannot be read: " + ec.message());
         return 0;
@@ -123,6 +153,9 @@ std::size_t HostBridge::LoadPlugins(const std::filesystem::path& folder) {
             // Nothing of a half-registered module is kept. The library stays
             // loaded: its code may still be referenced from what it built.
             Log::Error("Host plug-in " + Quoted(file) + " failed to register: " + e.what());
+            continue;
+        } catch (...) {
+            Log::Error("Host plug-in " + Quoted(file) + " failed to register: it threw a value that is no exception");
             continue;
         }
         Log::Info("Host plug-in " + Quoted(file) + " loaded: " + std::to_string(module.classes.size()) + " classes");

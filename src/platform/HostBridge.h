@@ -53,7 +53,10 @@ public:
     // Loads every "*.so" in `folder`, in file-name order, each as one module
     // named after its file. A missing folder means no plug-ins. A library that
     // cannot be loaded, is not a plug-in or was built for another bridge ABI is
-    // logged as an error naming it and skipped. Returns how many were added.
+    // logged as an error naming it and skipped. A folder owned by another user
+    // (not root) or writable by group or others is refused whole, before any
+    // library is opened. A relative folder is made absolute once and logged.
+    // Returns how many were added.
     // Loaded libraries stay loaded for the process.
     std::size_t LoadPlugins(const std::filesystem::path& folder);
 

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <type_traits>
@@ -32,13 +35,16 @@ std::string Quoted(const std::string& s) {
     return out;
 }
 
-// The file's bytes; nullopt with `error` set when it cannot be read, and
-// nullopt with `error` empty when it (or its folder) does not exist.
+// Progress is a few dozen numbers; a file far larger is not ours to read whole.
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+
+// The file's bytes; nullopt with `error` set when it cannot be read or is too
+// large, and nullopt with `error` empty when it (or its folder) does not exist.
 std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::string& error) {
     error.clear();
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) error = std::strerror(errno);
+        if (errno != ENOENT && errno != ENOTDIR) error = "cannot be read (" + std::string(std::strerror(errno)) + ")";
         return std::nullopt;
     }
     std::string bytes;
@@ -46,9 +52,14 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::str
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
+        if (n > 0 && bytes.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
+            error = "is over the 1 MiB limit for a preference file, so it is not read";
+            ::close(fd);
+            return std::nullopt;
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = std::strerror(errno);
+            error = "cannot be read (" + std::string(std::strerror(errno)) + ")";
             ::close(fd);
             return std::nullopt;
         }
@@ -66,7 +77,7 @@ std::string KindOf(const json& value) {
 }
 
 // The stored value of `value`, or why it cannot be one.
-std::variant<PreferenceStore::Value, std::string> ValueOf(const json& value) {
+std::variant<PreferenceStore::Value, std::string> ValueOf(const json& value, bool integerLiteral) {
     const std::string beyondInt = "is " + value.dump() + ", outside the 32-bit integer range";
     if (value.is_number_integer()) {
         bool inRange = value.is_number_unsigned()
@@ -76,16 +87,57 @@ std::variant<PreferenceStore::Value, std::string> ValueOf(const json& value) {
         return PreferenceStore::Value(value.get<int>());
     }
     if (value.is_number_float()) {
+        // Integers too long for 64 bits arrive here as floating point; a
+        // float is known by its written fraction or exponent, since a large
+        // float such as 44447444992.0 is integral too.
+        if (integerLiteral) return beyondInt;
         const double d = value.get<double>();
-        // Integers too long for 64 bits arrive here as floating point.
-        if (std::fabs(d) > INT_MAX && d == std::floor(d)) return beyondInt;
-        // Anything beyond float range is integral, so caught above.
+        if (std::fabs(d) > std::numeric_limits<float>::max()) return "is " + value.dump() + ", outside the float range";
         return PreferenceStore::Value(static_cast<float>(d));
     }
     if (value.is_boolean()) return PreferenceStore::Value(value.get<bool>());
     if (value.is_string()) return PreferenceStore::Value(value.get<std::string>());
     return "is " + KindOf(value) + ", not a number, bool or string";
 }
+
+// Builds the document as json::parse does, and notes the top-level keys whose
+// value is written as an integer too long for 64 bits (no fraction, no
+// exponent), which the parser can only give as a floating-point number.
+class PreferencesSax : public nlohmann::detail::json_sax_dom_parser<json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<json>;
+
+public:
+    explicit PreferencesSax(json& document) : Base(document, true) {}
+    bool start_object(std::size_t n) {
+        ++m_depth;
+        return Base::start_object(n);
+    }
+    bool end_object() {
+        --m_depth;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t n) {
+        ++m_depth;
+        return Base::start_array(n);
+    }
+    bool end_array() {
+        --m_depth;
+        return Base::end_array();
+    }
+    bool key(json::string_t& k) {
+        if (m_depth == 1) m_key = k;
+        return Base::key(k);
+    }
+    bool number_float(json::number_float_t value, const json::string_t& text) {
+        if (m_depth == 1 && text.find_first_of(".eE") == std::string::npos) integerLiterals.insert(m_key);
+        return Base::number_float(value, text);
+    }
+    std::set<std::string> integerLiterals;
+
+private:
+    int m_depth = 0;
+    std::string m_key;
+};
 
 // A float as the shortest decimal that reads back as the same float, so 0.1f
 // is stored as 0.1 rather than 0.10000000149011612.
@@ -97,7 +149,9 @@ json FloatJson(float f) {
 
 json ToJson(const std::map<std::string, PreferenceStore::Value>& values) {
     json out = json::object();
-    for (const auto& [key, value] : values)
+    // Not a structured binding: clang before 16 cannot capture one in a lambda.
+    for (const auto& entry : values) {
+        const std::string& key = entry.first;
         std::visit(
             [&](const auto& v) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>)
@@ -105,7 +159,8 @@ json ToJson(const std::map<std::string, PreferenceStore::Value>& values) {
                 else
                     out[key] = v;
             },
-            value);
+            entry.second);
+    }
     return out;
 }
 
@@ -150,6 +205,29 @@ std::filesystem::path AccountHome() {
         found->pw_dir[0] == '/')
         return found->pw_dir;
     return {};
+}
+
+// "<file>.tmp-<pid>-<n>" left by a save that was cut short: removed unless
+// its writer is still running.
+void RemoveStaleTemporaries(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + ".tmp-";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(file.parent_path().empty() ? "." : file.parent_path(), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size() || dash > 10 ||
+            rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos)
+            continue;
+        const long long pid = std::stoll(rest.substr(0, dash));
+        if (pid > 0 && pid <= INT_MAX && pid != ::getpid() &&
+            (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            continue;
+        std::error_code removeError;
+        std::filesystem::remove(it->path(), removeError);
+    }
 }
 
 PreferenceStore*& CurrentSlot() { return Engine::services().prefs; }
@@ -267,17 +345,41 @@ bool PreferenceStore::Save() {
     return true;
 }
 
+std::optional<std::string> PreferenceStore::PathProblem(const std::filesystem::path& file) {
+    struct stat link {};
+    if (::lstat(file.c_str(), &link) != 0) return std::nullopt;  // missing: created on the first write
+    struct stat target {};
+    if (::stat(file.c_str(), &target) != 0)
+        return S_ISLNK(link.st_mode) ? std::optional<std::string>("is a link to nothing") : std::nullopt;
+    if (S_ISDIR(target.st_mode)) return "is a folder";
+    if (!S_ISREG(target.st_mode)) return "is not a regular file";
+    return std::nullopt;
+}
+
 void PreferenceStore::Load() {
+    if (auto problem = PathProblem(m_file)) {
+        m_writeBlocked = true;
+        Log::Warning("Preferences file " + Quoted(m_file.string()) + " " + *problem +
+                     "; it is left as it is and this session keeps its values in memory without saving");
+        return;
+    }
+    std::error_code ec;
+    const bool link = std::filesystem::is_symlink(m_file, ec);
+    RemoveStaleTemporaries(link ? std::filesystem::canonical(m_file, ec) : m_file);
     std::string readError;
     std::optional<std::string> text = ReadWhole(m_file, readError);
     if (!text) {
-        if (!readError.empty()) KeepAside("cannot be read (" + readError + ")");
+        if (!readError.empty()) KeepAside(readError);
         return;
     }
     json document;
+    std::set<std::string> integerLiterals;
     try {
-        document = json::parse(*text);
-    } catch (const json::parse_error& e) {
+        PreferencesSax sax(document);
+        json::sax_parse(*text, &sax);
+        integerLiterals = std::move(sax.integerLiterals);
+    } catch (const json::exception& e) {
+        // A number too large for a double comes as out_of_range, not parse_error.
         // what() starts with a bracketed exception id that tells a player nothing.
         std::string what = e.what();
         auto close = what.find("] ");
@@ -290,7 +392,7 @@ void PreferenceStore::Load() {
     }
     std::vector<std::string> faults;
     for (auto& [key, value] : document.items()) {
-        auto stored = ValueOf(value);
+        auto stored = ValueOf(value, integerLiterals.count(key) > 0);
         if (auto* v = std::get_if<Value>(&stored))
             m_values[key] = std::move(*v);
         else

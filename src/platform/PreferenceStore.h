@@ -14,13 +14,15 @@
 // A broken file (unreadable, bad JSON, not an object, a value that is none of
 // the four types, such as null, a list or an integer beyond 32 bits) is reported in one warning naming the file and the
 // fault and is renamed aside to "<file>.corrupt-<date>-<time>", so nothing of the player's is destroyed. If the file
-// still is an object, its valid entries are kept and only the bad ones dropped; otherwise the store starts empty.
+// still is an object, its valid entries are kept and only the bad ones dropped; otherwise the store starts empty. A
+// file over 1 MiB is kept aside unread. Temporary files of saves cut short are removed at load.
 //
 // Main thread only.
 #pragma once
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <variant>
@@ -44,6 +46,11 @@ public:
     // SetCurrent(nullptr)) this is a process-wide in-memory store, so code under
     // test never touches the player's real file.
     static PreferenceStore& Current();
+
+    // Why `file` cannot hold preferences (a folder, a link to nothing, a device),
+    // or empty when it is a regular file, a link to one, or missing. Such a
+    // path is refused at load and never renamed or written.
+    static std::optional<std::string> PathProblem(const std::filesystem::path& file);
     // Makes `store` current (not owned; it must outlive its use) and returns
     // the one set before, or null.
     static PreferenceStore* SetCurrent(PreferenceStore* store);

@@ -10,13 +10,18 @@
 //   HB_ENUM(Mood, (Calm, 0), (Busy, 1))   // in a header: the enum and its record
 #pragma once
 
+#include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -169,6 +174,21 @@ struct IsStringMap<std::map<std::string, T, C, A>> : std::true_type {
     using item = T;
 };
 
+// A map keyed by a value with a one-to-one text form (stored as that text).
+template <class K>
+concept HasKeyText = requires(const K& k, std::string_view s) {
+    { k.ToString() } -> std::convertible_to<std::string>;
+    { K::FromString(s) } -> std::same_as<std::optional<K>>;
+};
+template <class T>
+struct IsTextKeyedMap : std::false_type {};
+template <class K, class T, class H, class E, class A>
+requires HasKeyText<K>
+struct IsTextKeyedMap<std::unordered_map<K, T, H, E, A>> : std::true_type {
+    using key = K;
+    using item = T;
+};
+
 template <class T>
 const TypeDesc& ListOf() {
     using I = typename IsVector<T>::item;
@@ -210,6 +230,33 @@ const TypeDesc& MapOf() {
         };
         t.insert = [](void* p, const std::string& key) -> void* {
             auto [it, added] = static_cast<T*>(p)->try_emplace(key);
+            return added ? &it->second : nullptr;
+        };
+        SetValueOps<T>(t);
+        return t;
+    }();
+    return d;
+}
+template <class T>
+const TypeDesc& TextKeyedMapOf() {
+    using K = typename IsTextKeyedMap<T>::key;
+    using I = typename IsTextKeyedMap<T>::item;
+    static const TypeDesc d = [] {
+        TypeDesc t{Kind::Map, "Map<" + TypeOf<K>().name + "," + TypeOf<I>().name + ">"};
+        t.item = &TypeOf<I>();
+        t.size = [](const void* p) { return static_cast<const T*>(p)->size(); };
+        // In key-text order, so one map always gives the same bytes.
+        t.forEachEntry = [](const void* p, const std::function<void(const std::string&, const void*)>& fn) {
+            std::vector<std::pair<std::string, const I*>> entries;
+            for (const auto& [k, v] : *static_cast<const T*>(p)) entries.emplace_back(k.ToString(), &v);
+            std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.first < b.first; });
+            for (const auto& [k, v] : entries) fn(k, v);
+        };
+        // Null for a repeated key, as for text keys; text that names no key throws.
+        t.insert = [](void* p, const std::string& text) -> void* {
+            std::optional<K> key = K::FromString(text);
+            if (!key) throw std::invalid_argument("\"" + text + "\" is not a " + TypeOf<K>().name + " key");
+            auto [it, added] = static_cast<T*>(p)->try_emplace(*key);
             return added ? &it->second : nullptr;
         };
         SetValueOps<T>(t);
@@ -289,6 +336,8 @@ const TypeDesc& TypeOf() {
         return ListOf<T>();
     else if constexpr (IsStringMap<T>::value)
         return MapOf<T>();
+    else if constexpr (IsTextKeyedMap<T>::value)
+        return TextKeyedMapOf<T>();
     else if constexpr (IsOptional<T>::value)
         return OptionalOf<T>();
     else if constexpr (IsRef<T>::value)

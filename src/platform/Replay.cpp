@@ -8,6 +8,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/StepClock.h"
+#include "platform/WholeFile.h"
 
 using nlohmann::json;
 
@@ -19,21 +20,30 @@ long long ToStep(long long frame, double dt) {
 
 std::optional<Vec2> ReadPoint(const json& c) {
     if (!c.is_array() || c.size() != 2 || !c[0].is_number() || !c[1].is_number()) return std::nullopt;
-    float x = c[0].get<float>(), y = c[1].get<float>();
-    if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
-    return Vec2{x, y};
+    // Checked as doubles: a value beyond float range has no float to become.
+    const double x = c[0].get<double>(), y = c[1].get<double>();
+    if (!(std::fabs(x) <= 1e6) || !(std::fabs(y) <= 1e6)) return std::nullopt;
+    return Vec2{static_cast<float>(x), static_cast<float>(y)};
+}
+
+// A frame number a run can reach: 1 to Replay::kMaxFrame (0 too with `zero`).
+bool FrameNumber(const json& v, bool zero = false) {
+    if (!v.is_number_integer()) return false;
+    const long long least = zero ? 0 : 1;
+    if (v.is_number_unsigned())
+        return v.get<unsigned long long>() >= static_cast<unsigned long long>(least) &&
+               v.get<unsigned long long>() <= static_cast<unsigned long long>(Replay::kMaxFrame);
+    return v.get<long long>() >= least && v.get<long long>() <= Replay::kMaxFrame;
 }
 }  // namespace
 
 std::optional<Replay> Replay::Load(const std::string& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        *error = file + ": the replay file cannot be read";
+    std::string text;
+    if (auto why = WholeFile::Read(file, text)) {
+        *error = file + ": the replay file " + *why;
         return std::nullopt;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), file, error);
+    return Parse(text, file, error);
 }
 
 std::optional<Replay> Replay::Parse(const std::string& text, const std::string& fileName, std::string* error) {
@@ -44,12 +54,13 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // parse_error, and out_of_range for a number too large for a double.
         return fail("/", std::string("not valid JSON: ") + e.what());
     }
     if (!j.is_object()) return fail("/", "a replay is a JSON object");
     Replay r;
-    auto frameNumber = [](const json& v) { return v.is_number_integer() && v.get<long long>() >= 1; };
+    auto frameNumber = [](const json& v) { return FrameNumber(v); };
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         const json& v = it.value();
@@ -60,7 +71,8 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
             if (!v.is_string()) return fail("/scene", "expected a scene name");
             r.scene = v.get<std::string>();
         } else if (k == "endFrame") {
-            if (!v.is_number_integer() || v.get<long long>() < 0) return fail("/endFrame", "expected a frame number");
+            if (!FrameNumber(v, true))
+                return fail("/endFrame", "expected a frame number from 0 to " + std::to_string(kMaxFrame));
             r.endFrame = v.get<long long>();
         } else if (k == "dt") {
             if (!v.is_number() || !(v.get<double>() > 0) || !std::isfinite(v.get<double>()) || v.get<double>() > 1)
@@ -94,7 +106,7 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
                 std::string at = "/presses/" + std::to_string(i);
                 const json& p = v[i];
                 if (!p.is_object() || !p.contains("frame") || !frameNumber(p["frame"]))
-                    return fail(at, "a press needs a \"frame\" (1 or more)");
+                    return fail(at, "a press needs a \"frame\" from 1 to " + std::to_string(kMaxFrame));
                 ReplayPress press;
                 press.frame = p["frame"].get<long long>();
                 for (auto f = p.begin(); f != p.end(); ++f) {
@@ -127,18 +139,21 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
     if (!j.contains("endFrame")) return fail("/", "a replay needs an \"endFrame\"");
     std::stable_sort(r.presses.begin(), r.presses.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
     // A pointer (or a key) must be let go before it is pressed again.
-    std::map<std::string, const ReplayPress*> last;
-    for (const ReplayPress& p : r.presses) {
-        const ReplayPress*& before = last[p.key];
-        if (before && p.frame <= before->releaseFrame())
-            return fail("/presses",
-                        "presses at frames " + std::to_string(before->frame) + " and " + std::to_string(p.frame) +
-                            " overlap (" +
-                            (before->release ? "the first is released at frame " + std::to_string(before->release)
-                                             : std::string("a press is released on the next frame")) +
-                            ")");
-        before = &p;
-    }
+    auto overlap = [&](const char* after) -> std::optional<std::string> {
+        std::map<std::string, const ReplayPress*> last;
+        for (const ReplayPress& p : r.presses) {
+            const ReplayPress*& before = last[p.key];
+            if (before && p.frame <= before->releaseFrame())
+                return "presses at frames " + std::to_string(before->frame) + " and " + std::to_string(p.frame) +
+                       " overlap" + after + " (" +
+                       (before->release ? "the first is released at frame " + std::to_string(before->release)
+                                        : std::string("a press is released on the next frame")) +
+                       ")";
+            before = &p;
+        }
+        return std::nullopt;
+    };
+    if (auto why = overlap("")) return fail("/presses", *why);
     if (!r.presses.empty() && r.presses.back().frame > r.endFrame)
         return fail("/presses", "a press comes after the end frame");
     if (std::fabs(r.dt - StepClock::kStep) > 1e-6) {
@@ -148,6 +163,8 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
         }
         r.endFrame = static_cast<long long>(std::ceil(r.endFrame * r.dt / StepClock::kStep - 1e-6));
         r.dt = StepClock::kStep;
+        // Presses a step apart at a finer rate can meet once on 1/60 s steps.
+        if (auto why = overlap(" on steps of 1/60 s")) return fail("/presses", *why);
     }
     return r;
 }

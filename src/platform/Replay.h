@@ -37,6 +37,10 @@ struct ReplayPress {
 };
 
 struct Replay {
+    // The last frame a replay may name: over 190 days at 60 frames a second,
+    // far below where frame arithmetic could overflow.
+    static constexpr long long kMaxFrame = 1'000'000'000;
+
     std::string scene;  // the level it was made for (informational)
     // A scene played at start-up instead of the stored current level (a level
     // that is in no level table, such as one made from a song); empty for none.

@@ -1,5 +1,6 @@
 #include "platform/SceneFile.h"
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -47,6 +48,15 @@ struct BuildContext {
     }
 };
 
+// A number beyond float's range would become infinite and spread through the
+// physics; it is a fault of the file instead.
+float CheckedFloat(const json& j, const std::string& file, const std::string& ptr) {
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        throw SceneFileError(file, ptr, "number out of range for a 32-bit float: " + j.dump());
+    return static_cast<float>(d);
+}
+
 void ReadFloats(const json& j, float* out, std::size_t n, std::size_t minCount, const std::string& file,
                 const std::string& ptr, const char* what) {
     if (!j.is_array() || j.size() < minCount || j.size() > n)
@@ -57,7 +67,7 @@ void ReadFloats(const json& j, float* out, std::size_t n, std::size_t minCount, 
     for (std::size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number())
             throw SceneFileError(file, ptr + "/" + std::to_string(i), "expected a number, found " + TypeName(j[i]));
-        out[i] = j[i].get<float>();
+        out[i] = CheckedFloat(j[i], file, ptr + "/" + std::to_string(i));
     }
 }
 
@@ -110,30 +120,22 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
             need(j.is_boolean(), "true or false");
             *static_cast<bool*>(v) = j.get<bool>();
             break;
-        case Kind::Int32: {
-            need(j.is_number_integer(), "an integer");
-            auto x = j.get<std::int64_t>();
-            if (x < INT32_MIN || x > INT32_MAX) throw SceneFileError(file, ptr, "integer out of 32-bit range");
-            *static_cast<std::int32_t*>(v) = static_cast<std::int32_t>(x);
+        case Kind::Int32:
+            ReadInteger<std::int32_t>(j, v, file, ptr, "32-bit");
             break;
-        }
         case Kind::Int64:
-            need(j.is_number_integer(), "an integer");
-            *static_cast<std::int64_t*>(v) = j.get<std::int64_t>();
+            ReadInteger<std::int64_t>(j, v, file, ptr, "64-bit");
             break;
-        case Kind::UInt8: {
-            need(j.is_number_integer(), "an integer");
-            auto x = j.get<std::int64_t>();
-            if (x < 0 || x > 255) throw SceneFileError(file, ptr, "byte out of range 0..255");
-            *static_cast<std::uint8_t*>(v) = static_cast<std::uint8_t>(x);
+        case Kind::UInt8:
+            ReadInteger<std::uint8_t>(j, v, file, ptr, "byte 0..255");
             break;
-        }
         case Kind::Float:
             need(j.is_number(), "a number");
-            *static_cast<float*>(v) = j.get<float>();
+            *static_cast<float*>(v) = CheckedFloat(j, file, ptr);
             break;
         case Kind::Double:
             need(j.is_number(), "a number");
+            if (!std::isfinite(j.get<double>())) throw SceneFileError(file, ptr, "number out of range: " + j.dump());
             *static_cast<double*>(v) = j.get<double>();
             break;
         case Kind::String:
@@ -147,7 +149,9 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
                 t.setEnum(v, *e);
             } else {
                 need(j.is_number_integer(), "an enumerator name or integer");
-                t.setEnum(v, j.get<std::int32_t>());
+                std::int32_t e = 0;
+                ReadInteger<std::int32_t>(j, &e, file, ptr, "32-bit");
+                t.setEnum(v, e);
             }
             break;
         }
@@ -227,8 +231,16 @@ void FromJsonImpl(const TypeDesc& t, void* v, const json& j, const std::string& 
         case Kind::Map: {
             need(j.is_object(), "an object");
             t.copy(v, t.makeDefault().get());
-            for (auto it = j.begin(); it != j.end(); ++it)
-                FromJsonImpl(*t.item, t.insert(v, it.key()), it.value(), file, ptr + "/" + it.key(), ctx);
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                void* slot = nullptr;
+                try {
+                    slot = t.insert(v, it.key());
+                } catch (const std::invalid_argument& e) {
+                    throw SceneFileError(file, ptr + "/" + it.key(), e.what());
+                }
+                if (!slot) throw SceneFileError(file, ptr + "/" + it.key(), "the key repeats another");
+                FromJsonImpl(*t.item, slot, it.value(), file, ptr + "/" + it.key(), ctx);
+            }
             break;
         }
         case Kind::List: {
@@ -598,7 +610,8 @@ namespace SceneFile {
 json Parse(const std::string& text, const std::string& fileName) {
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // parse_error, and out_of_range for a number too large for a double.
         throw SceneFileError(fileName, "", std::string("not valid JSON: ") + e.what());
     }
 }

@@ -69,8 +69,9 @@ void GameViewModule::OnOpen(const std::any&) {
     int levelNum = 0;
     if (auto level = DataModuleManager::Instance().GetDataModule<LevelDataModule>(DataNames::LevelDataModule))
         levelNum = level->CurrentLevelNum();
-    if (m_levelNumber01) m_levelNumber01->text = std::to_string(levelNum + 1);
-    if (m_levelNumber02) m_levelNumber02->text = std::to_string(levelNum + 2);
+    // Widened: a stored number at the top of the int range must not wrap.
+    if (m_levelNumber01) m_levelNumber01->text = std::to_string(static_cast<long long>(levelNum) + 1);
+    if (m_levelNumber02) m_levelNumber02->text = std::to_string(static_cast<long long>(levelNum) + 2);
     SwitchState(m_state);
 }
 

@@ -1,6 +1,7 @@
 // The screens' side of a level: the curtain, the HUD and the level data
 // module, found through the app's registries as the level end sequences need
 // them. Installed for every level that runs in this program.
+#include <climits>
 #include <optional>
 
 #include "app/DataModuleManager.h"
@@ -51,7 +52,9 @@ public:
         // A level made from the player's song is no step of the progression.
         if (ISongLevels::IsSongScene(Engine::world().scenes().activeSceneName())) return;
         if (auto level = LevelData()) {
-            level->SetCurrentLevelNum(level->CurrentLevelNum() + 1);
+            // Saturates: a damaged file's INT_MAX must not wrap to a negative number.
+            const int num = level->CurrentLevelNum();
+            level->SetCurrentLevelNum(num < INT_MAX ? num + 1 : num);
             level->RefreshData();
         }
     }

@@ -21,7 +21,15 @@ HB_REGISTER_STATE(LoadingSelectToGameState, 3);
 
 namespace {
 const std::string kWho = "LoadingSelectToGameState: ";
+// The scene the game starts in. Its launcher builds the whole app, so a level
+// row naming it would start another app on every load.
+const std::string kStartScene = "Start";
+
+bool IsStartScene(const std::string& sceneName) {
+    return std::filesystem::path(SceneManager::SceneResourcePath(sceneName)).lexically_normal() ==
+           std::filesystem::path(SceneManager::SceneResourcePath(kStartScene)).lexically_normal();
 }
+}  // namespace
 
 void LoadingSelectToGameState::OnEnter() {
     ViewModuleManager::Instance().OpenView(ViewNames::LoadingViewModule, LoadingViewModule::LoadingType::Opened,
@@ -68,7 +76,8 @@ void LoadingSelectToGameState::OnUpdate(float, float unscaledDeltaTime) {
         return;
     }
     auto curtain = ViewModuleManager::Instance().GetViewModule<LoadingViewModule>(ViewNames::LoadingViewModule);
-    if (!curtain) {
+    // A curtain that could not open (its layer is missing) never reports its end.
+    if (!curtain || !ViewModuleManager::Instance().IsOpened(ViewNames::LoadingViewModule)) {
         LoadingOpenHandler();
         return;
     }
@@ -97,6 +106,11 @@ bool LoadingSelectToGameState::StartLoading(int levelID) {
     const std::string& sceneName = row->levelName;
     if (auto why = Resources::CheckPath(sceneName)) {
         Log::Error(kWho + level + " names the scene \"" + sceneName + "\", which is refused: " + *why);
+        return false;
+    }
+    if (IsStartScene(sceneName)) {
+        Log::Error(kWho + level + " names the scene \"" + sceneName +
+                   "\", which is refused: it is the start scene, not a level");
         return false;
     }
     if (!SceneManager::SceneExists(sceneName)) {

@@ -1,5 +1,7 @@
 #include "tables/TableDumper.h"
 
+#include <utf8cpp/utf8.h>
+
 #include <exception>
 #include <string_view>
 
@@ -25,6 +27,27 @@ public:
 private:
     std::vector<std::string>& m_problems;
 };
+// The string columns of the record at `start` whose stored bytes are not UTF-8.
+// The game shows them with U+FFFD in place, so their dump would not build back
+// to the same bytes. Read column by column on a record of its own; the record
+// has been read whole once already, so this cannot run past the data.
+std::vector<std::string> NonUtf8Strings(const TableSchema& schema, const std::shared_ptr<const LocalBean::Bytes>& raws,
+                                        int start) {
+    std::vector<std::string> columns, ignored;
+    StringFailureSink quiet(ignored);
+    std::unique_ptr<LocalBean> bean = schema.make();
+    bean->raws = raws;
+    bean->position = start;
+    bean->messageLength = bean->readShort();
+    for (const TableColumn& c : schema.columns) {
+        const int before = bean->position;
+        c.read(*bean);
+        if (c.type != TableFieldType::String || bean->position < before + 2) continue;
+        const auto first = raws->begin() + before + 2, end = raws->begin() + bean->position;
+        if (!utf8::is_valid(first, end)) columns.push_back(c.name);
+    }
+    return columns;
+}
 }  // namespace
 
 std::string TableDumper::Quote(const std::string& text) {
@@ -58,6 +81,7 @@ TableDumper::Result TableDumper::Dump(std::span<const std::uint8_t> bytes, const
     if (count < 0) result.problems.push_back(source + ": the record count is negative (" + std::to_string(count) + ")");
     int pos = 4;
     for (std::int32_t i = 0; i < count; ++i) {
+        const int start = pos;
         std::unique_ptr<LocalBean> bean = schema.make();
         std::vector<std::string> stringFailures;
         try {
@@ -70,6 +94,15 @@ TableDumper::Result TableDumper::Dump(std::span<const std::uint8_t> bytes, const
         }
         for (const std::string& f : stringFailures)
             result.problems.push_back(source + ": record " + std::to_string(i + 1) + ": " + f);
+        // The game does not use the stored length; the builder always writes the true one.
+        if (pos >= 0 && bean->getLength() != pos - start)
+            result.problems.push_back(source + ": record " + std::to_string(i + 1) + " says it is " +
+                                      std::to_string(bean->getLength()) + " bytes long but holds " +
+                                      std::to_string(pos - start));
+        if (stringFailures.empty())
+            for (const std::string& column : NonUtf8Strings(schema, raws, start))
+                result.problems.push_back(source + ": record " + std::to_string(i + 1) + ": " + column +
+                                          " holds bytes that are not UTF-8 (shown as U+FFFD)");
         for (std::size_t c = 0; c < schema.columns.size(); ++c) {
             if (c) result.csv += ',';
             result.csv += Quote(TableValueText::Format(schema.columns[c].get(*bean)));

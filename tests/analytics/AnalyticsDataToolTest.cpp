@@ -111,6 +111,15 @@ protected:
     fs::path assets, folder, manifest;
 };
 
+// The manifest holds keys: a private file stays private after a save.
+TEST_F(SaveDataClassTest, APrivateManifestStaysPrivate) {
+    Write(kManifest);
+    fs::permissions(manifest, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(QRLAnalyticsDataTool::saveDataClass(Ids(), QRLPlatformType::Plat_ANDROID, "unused"));
+    EXPECT_EQ(fs::status(manifest).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(Read().find(kDevKey), std::string::npos);
+}
+
 TEST_F(SaveDataClassTest, UpdatesTheFirstMatchingElementAndKeepsTheRestAsWritten) {
     Write(kManifest);
     ASSERT_TRUE(QRLAnalyticsDataTool::saveDataClass(Ids(), QRLPlatformType::Plat_ANDROID, "unused"));

@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <exception>
 #include <filesystem>
@@ -145,6 +146,9 @@ protected:
                  ("plugins-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
+        // Whatever the umask: a folder others may write to is refused.
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
     }
     void TearDown() override {
         fs::remove_all(folder);
@@ -204,4 +208,62 @@ TEST_F(HostPluginTest, AFileInsteadOfAFolderIsAnError) {
     EXPECT_EQ(bridge.LoadPlugins(folder / "plugins"), 0u);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].text.find("is not a folder"), std::string::npos);
+}
+
+TEST_F(HostPluginTest, BadLinksInTheFolderSkipOnlyThemselves) {
+    fs::create_symlink(folder / "nowhere.so", folder / "a_dangling.so");
+    fs::create_symlink(folder / "b_loop.so", folder / "b_loop.so");
+    fs::copy_file(fs::path(HOPBEAT_TEST_PLUGIN_DIR) / "hb_test_plugin_current.so", folder / "c_good.so");
+    EXPECT_EQ(bridge.LoadPlugins(folder), 1u);
+    EXPECT_TRUE(bridge.FindClass("PluginSdk.AppsFlyer"));
+}
+
+TEST_F(HostPluginTest, ARegisterFunctionThrowingANonStandardValueIsNamedAndSkipped) {
+    fs::copy_file(fs::path(HOPBEAT_TEST_PLUGIN_DIR) / "hb_test_plugin_current.so", folder / "thrower.so");
+    ::setenv("HOPBEAT_TEST_PLUGIN_THROW", "1", 1);
+    const std::size_t added = bridge.LoadPlugins(folder);
+    ::unsetenv("HOPBEAT_TEST_PLUGIN_THROW");
+    EXPECT_EQ(added, 0u);
+    EXPECT_FALSE(bridge.FindClass("PluginSdk.AppsFlyer"));
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_NE(log.lines.back().text.find("thrower.so"), std::string::npos) << log.lines.back().text;
+    EXPECT_NE(log.lines.back().text.find("failed to register"), std::string::npos) << log.lines.back().text;
+}
+
+// Code in the folder runs as the player: a folder others can write to, or that
+// belongs to someone else, is refused before any library in it is opened.
+TEST_F(HostPluginTest, AFolderOthersCanWriteToIsRefused) {
+    fs::copy_file(fs::path(HOPBEAT_TEST_PLUGIN_DIR) / "hb_test_plugin_current.so", folder / "good.so");
+    for (auto mode : {fs::perms::owner_all | fs::perms::group_all, fs::perms::all}) {
+        fs::permissions(folder, mode);
+        log.lines.clear();
+        EXPECT_EQ(bridge.LoadPlugins(folder), 0u);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].text.find("writable by others"), std::string::npos) << log.lines[0].text;
+        EXPECT_FALSE(bridge.FindClass("PluginSdk.AppsFlyer"));
+    }
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), 12345, 12345), 0);
+        fs::permissions(folder, fs::perms::owner_all);
+        log.lines.clear();
+        EXPECT_EQ(bridge.LoadPlugins(folder), 0u);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].text.find("owned by another user"), std::string::npos) << log.lines[0].text;
+        ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+    }
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    log.lines.clear();
+    EXPECT_EQ(bridge.LoadPlugins(folder), 1u);
+}
+
+TEST_F(HostPluginTest, ARelativeFolderIsResolvedOnceAndLoggedAbsolute) {
+    fs::copy_file(fs::path(HOPBEAT_TEST_PLUGIN_DIR) / "hb_test_plugin_current.so", folder / "good.so");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.parent_path());
+    const std::size_t added = bridge.LoadPlugins(folder.filename());
+    fs::current_path(before);
+    EXPECT_EQ(added, 1u);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_NE(log.lines[0].text.find("\"" + folder.string() + "\""), std::string::npos) << log.lines[0].text;
 }

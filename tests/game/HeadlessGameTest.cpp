@@ -34,12 +34,29 @@ TEST(HeadlessGame, BadCommandLinesAndInputsStopCleanlyWithAReason) {
         {"--replay /nonexistent/replay.json", "cannot be read"},
         {"--replay " + badReplay, "/presses/0: a press needs a \"frame\""},
         {"--replay " + badKey, "/presses/0/key: expected a key name"},
+        {"--replay " + TempPath(""), "is a folder"},
+        {"--headless --dt nan", "--dt must be"},
+        {"--headless --dt inf", "--dt"},
+        {"--headless --frames 1e20", "--frames"},
+        {"--headless --frames 99999999999999999999", "--frames"},
+        {"--headless --screenshot " + TempPath("shot.png"), "cannot be used with --headless"},
     };
     for (const Case& c : cases) {
         GameRun r = RunGame(c.args + " --prefs " + TempPath("unused.json"));
         EXPECT_NE(r.exitCode, 0) << c.args;
         EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.args << "\n" << r.err;
     }
+}
+
+TEST(HeadlessGame, PrefsNamingAFolderIsRefusedAndTheFolderStays) {
+    const std::string folder = TempPath("prefs-folder");
+    std::filesystem::create_directories(folder + "/inside");
+    GameRun r = RunGame("--headless --frames 1 --prefs " + folder);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside"));
+    for (auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
 }
 
 TEST(HeadlessGame, PrefOptionIsStoredBeforeStartUp) {

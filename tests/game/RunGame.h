@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 struct GameRun {
     int exitCode = -1;
     std::vector<std::string> out;  // stdout lines
     std::string err;
 };
 
+// One folder for the whole test program, removed when it exits.
 inline std::string TempPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("hopbeat-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static TempFolder folder;
+    return (folder.Path() / name).string();
 }
 
 // A whole shell command (environment settings first, then the program).

@@ -228,8 +228,10 @@ TEST(BsonDecode, AbsentItemsAndValues) {
     ASSERT_EQ(sparse.size(), 2u);
     EXPECT_FALSE(sparse[0]);
     EXPECT_EQ(sparse[1], 1);
-    // A list of plain numbers cannot hold one.
-    EXPECT_THROW(Bson::ToObject<std::vector<std::int32_t>>(Hex("11 01 00 00 00 00")), BsonCastError);
+    // In a list of plain numbers it is appended as the number's empty value.
+    EXPECT_EQ(Bson::ToObject<std::vector<std::int32_t>>(Hex("11 0B 00 00 00 07 05 00 00 00 00 07 06 00 00 00")),
+              (std::vector<std::int32_t>{5, 0, 6}));
+    EXPECT_EQ(Bson::ToObject<std::vector<float>>(Hex("11 01 00 00 00 1C")), (std::vector<float>{0}));
     // An absent member value resets the member to its default.
     const Bytes bytes = Cat({Hex("1B 03 00 00 00"), Name("a"), Hex("00")});
     Inner inner = Bson::ToObject<Inner>(bytes);

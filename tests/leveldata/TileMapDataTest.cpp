@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "BsonTestSupport.h"
 #include "leveldata/BrushBufferScripTabel.h"
 #include "leveldata/Bson.h"
 #include "leveldata/Point.h"
@@ -135,6 +136,8 @@ TEST(TileMapData, ATableKeepsEveryStoredFieldThroughItsEncoding) {
     s.m_lightingMapSubstanceGroupData.m_lightingMapSubstanceDatas = {light};
     cell.m_substanceDatas = {s, SubstanceData{}};
     g.m_gridCellDatas = {cell};
+    g.m_gridCellDatasDictionary = TileMapScripTableExtended::ListToDictionary(g.m_gridCellDatas);
+    g.m_gridCellDatasDictionary[Point(-3, 1)].m_point = Point(-3, 1);
     table.m_gridDatas = {g, GridData{}};
 
     auto bytes = Bson::ToBson(table, false);
@@ -159,7 +162,24 @@ TEST(TileMapData, ATableKeepsEveryStoredFieldThroughItsEncoding) {
     EXPECT_EQ(bs.m_saveAttributesBytes, s.m_saveAttributesBytes);
     EXPECT_EQ(bs.m_lightingMapSubstanceGroupData, s.m_lightingMapSubstanceGroupData);
     EXPECT_FALSE(bg.m_gridCellDatas[0].m_substanceDatas[1].m_saveAttributesBytes);
+    ASSERT_EQ(bg.m_gridCellDatasDictionary.size(), 2u);
+    EXPECT_EQ(bg.m_gridCellDatasDictionary.at(Point(2, 7)).m_substanceDatas.size(), 2u);
+    EXPECT_EQ(bg.m_gridCellDatasDictionary.at(Point(-3, 1)).m_point, Point(-3, 1));
+    EXPECT_TRUE(back.m_gridDatas[1].m_gridCellDatasDictionary.empty());
     EXPECT_TRUE(log.lines.empty());
+    // The same bytes twice: the dictionary is written in a fixed order.
+    EXPECT_EQ(Bson::ToBson(back, false), bytes);
+}
+
+TEST(TileMapData, ADictionaryKeyThatIsNoPointIsRefused) {
+    using Cells = std::unordered_map<Point, GridCellData>;
+    for (const char* key : {"Point(1,2", "Point(1, 2)", "Point(01,2)", "Point(1,99999999999)", "(1,2)", ""}) {
+        bsontest::Bytes body = bsontest::Cat({bsontest::Name(key), bsontest::Hex("1B 00 00 00 00")});
+        bsontest::Bytes bytes =
+            bsontest::Cat({bsontest::Hex("1B"), {static_cast<std::uint8_t>(body.size()), 0, 0, 0}, body});
+        EXPECT_THROW(Bson::ToObject<Cells>(bytes), std::invalid_argument) << key;
+    }
+    EXPECT_EQ(Point::FromString("Point(-2147483648,7)"), Point(INT_MIN, 7));
 }
 
 }  // namespace

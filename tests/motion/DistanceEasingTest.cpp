@@ -79,6 +79,30 @@ TEST(EasingVector3ByDistance, PingPongIsATriangleWave) {
     EXPECT_EQ(e.Run(0), (Vec3{0, 0, 10}));
 }
 
+// Around every turn the wave stays next to its exact value: remainder and
+// parity come from one division, so no distance jumps to the other end.
+TEST(EasingVector3ByDistance, PingPongIsContinuousAtEverySegmentBoundary) {
+    const struct {
+        float start, end;
+        int count;
+    } windows[] = {{0, 8, 2}, {-10, 10, 3}, {0.1f, 7.3f, 5}, {1000, 1003.7f, 7}, {-3.3f, 40.9f, 11}};
+    for (const auto& w : windows) {
+        EasingVector3ByDistance e(Window(w.start, w.end, EaseProcess::PingPong, w.count));
+        const double segment = (static_cast<double>(w.end) - w.start) / (2.0 * w.count);
+        for (int k = 1; k < 2 * w.count; ++k) {
+            float c = static_cast<float>(w.start + k * segment);
+            for (int i = 0; i < 40; ++i) c = std::nextafter(c, -INFINITY);
+            for (int i = 0; i < 80; ++i, c = std::nextafter(c, INFINITY)) {
+                const double t = (static_cast<double>(c) - w.start) / segment;
+                const double n = std::floor(t);
+                const double exact = std::fmod(n, 2.0) == 0 ? t - n : 1 - (t - n);
+                ASSERT_NEAR(e.Progress(c), exact, 1e-3)
+                    << "window " << w.start << ".." << w.end << " x" << w.count << " at distance " << c;
+            }
+        }
+    }
+}
+
 TEST(EasingVector3ByDistance, NonPositiveCountBehavesAsOne) {
     for (int count : {0, -3}) {
         SCOPED_TRACE(count);

@@ -90,6 +90,7 @@ TEST(RecipeParser, RefusesBadRecipesNamingTheFileAndThePlace) {
     } cases[] = {
         {"not JSON", "{\"tempo\": 120,", "", "is not valid JSON: parse error at line 1, column 15"},
         {"not an object", "[1, 2]", "", "must be an object"},
+        {"number too big", "{\"tempo\": 1e400}", "", "is not valid JSON: number overflow"},
         {"no tempo", Text(R"([{"op": "remove", "path": "/tempo"}])"_json), "/tempo", "is required"},
         {"tempo not a number", Text(R"([{"op": "replace", "path": "/tempo", "value": "fast"}])"_json), "/tempo",
          "must be a number from 40 to 300"},

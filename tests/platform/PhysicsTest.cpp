@@ -87,6 +87,29 @@ TEST_F(PhysicsTest, DisabledOrDestroyedWhileOverlappingReportsItsEnd) {
     EXPECT_EQ(contacts->log.back(), "enter a");
 }
 
+// A collider resized or re-centred in place (as Grid::RefreshCollider does)
+// is seen at its new extent in the next step, on a static box and on the mover.
+TEST_F(PhysicsTest, ChangingCenterOrSizeTakesEffectAtTheNextStep) {
+    BoxCollider& wall = Box("wall", {0, 0, 3}, {1, 1, 1});
+    world.Step(1.0 / 60);
+    ASSERT_TRUE(contacts->log.empty());
+    wall.SetSize({1, 1, 6});
+    world.Step(1.0 / 60);
+    EXPECT_EQ(contacts->log, (std::vector<std::string>{"enter wall"}));
+    wall.SetCenter({0, 5, 0});
+    world.Step(1.0 / 60);
+    EXPECT_EQ(contacts->log, (std::vector<std::string>{"enter wall", "exit wall"}));
+
+    contacts->log.clear();
+    BoxCollider& roleBox = *role->GetComponent<BoxCollider>();
+    roleBox.SetCenter({0, 0, 2.5f});
+    world.Step(1.0 / 60);
+    EXPECT_TRUE(contacts->log.empty());
+    roleBox.SetCenter({0, 5, 2.5f});
+    world.Step(1.0 / 60);
+    EXPECT_EQ(contacts->log, (std::vector<std::string>{"enter wall"}));
+}
+
 // Only colliders whose object changed are brought up to date each step; a
 // change reached through a parent, or a layer change, must still be seen.
 TEST_F(PhysicsTest, ColliderMovedThroughItsParentOrChangingLayerIsSeenAtTheNextStep) {

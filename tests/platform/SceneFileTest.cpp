@@ -114,6 +114,14 @@ TEST_F(SceneFileTest, FaultsNameTheFileAndPlaceAndLeaveNothingBehind) {
         {R"({"objects": [{"template": "T/Missing"}]})", "cannot be read"},
         {R"({"objects": [ {"name": 1} ]})", "/objects/0/name: expected a string"},
         {R"({"objects": [)", "not valid JSON"},
+        {R"({"objects": [{"position": [1e400, 0, 0]}]})", "number overflow"},
+        {R"({"objects": [{"components": [{"type": "Probe", "count": 18446744073709551615}]}]})",
+         "/objects/0/components/0/count: integer out of 32-bit range"},
+        {R"({"objects": [{"components": [{"type": "Probe", "mood": 4294967296}]}]})",
+         "/objects/0/components/0/mood: integer out of 32-bit range"},
+        {R"({"objects": [{"position": [0, 1e39, 0]}]})", "/objects/0/position/1: number out of range"},
+        {R"({"objects": [{"components": [{"type": "Probe", "settings": {"height": -1e39}}]}]})",
+         "/objects/0/components/0/settings/height: number out of range"},
     };
     for (const Case& c : cases) {
         World world;

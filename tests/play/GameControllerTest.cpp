@@ -2,6 +2,7 @@
 // registration across restarts, and the level end sequences' timing.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -163,6 +164,17 @@ TEST_F(GameControllerTest, WinIsExactProgressAndARepeatedWinIsHandledAgain) {
     // Two sequences, each moving on a level.
     EXPECT_EQ(level->CurrentLevelNum(), num + 2);
     EXPECT_EQ(loading->enters, 2);
+}
+
+TEST_F(GameControllerTest, AWinAtTheLargestLevelNumberStaysThere) {
+    UseLoadingState();
+    auto level = UseLevelData();
+    level->SetCurrentLevelNum(INT_MAX);
+    Controller().StartRun();
+    Frames(5);
+    Win();
+    Seconds(1.55);
+    EXPECT_EQ(level->CurrentLevelNum(), INT_MAX);
 }
 
 TEST_F(GameControllerTest, AWinAfterAFailStartsASecondSequence) {

@@ -257,3 +257,23 @@ TEST_F(LevelPlayTest, AFailedAttemptAndItsRetryAreKeptAsReplaysThatPlayTheSameFr
     }
     PreferenceStore::SetCurrent(before);
 }
+
+// After a fail the closed curtain covers the HUD: its start button, still laid
+// out below, must not start the run through it.
+TEST_F(LevelPlayTest, TheStartButtonCannotBePressedThroughTheClosedCurtain) {
+    Replay r;
+    r.scene = "Level1";
+    r.dt = Shipped("Level1").dt;
+    for (long long frame : {200, 425}) {
+        ReplayPress press;
+        press.frame = frame;
+        press.canvas = Vec2{0, -230};
+        r.presses.push_back(press);
+    }
+    r.endFrame = 600;
+    Play(r);
+    EXPECT_EQ(log.Count("GameController , Fall"), 1u) << LogText();
+    ASSERT_TRUE(GameController::Instance);
+    EXPECT_EQ(Controller().m_state, GameController::State::Idle) << "the run started behind the curtain";
+    EXPECT_TRUE(ViewModuleManager::Instance().IsOpened(ViewNames::GameViewModule));
+}

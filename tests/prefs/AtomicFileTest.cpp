@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -61,4 +62,48 @@ TEST(AtomicFile, FailuresNameTheStepAndKeepTheOldFile) {
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"blocker", "occupied"}));
     }
+}
+
+TEST(AtomicFile, KeepsTheFilesModeAndNewFilesFollowTheUmask) {
+    TempFolder dir;
+    const auto file = dir / "keys.xml";
+    for (auto mode : {0600, 0640, 0604}) {
+        TempFolder::WriteText(file, "old");
+        std::filesystem::permissions(file, static_cast<std::filesystem::perms>(mode));
+        ASSERT_EQ(AtomicFile::Write(file, "new"), std::nullopt);
+        EXPECT_EQ(TempFolder::ReadText(file), "new");
+        EXPECT_EQ(static_cast<int>(std::filesystem::status(file).permissions()), mode);
+    }
+    const mode_t before = ::umask(077);
+    const auto fresh = dir / "fresh.json";
+    auto error = AtomicFile::Write(fresh, "x");
+    ::umask(022);
+    auto open = dir / "open.json";
+    auto error2 = AtomicFile::Write(open, "x");
+    ::umask(before);
+    ASSERT_EQ(error, std::nullopt);
+    ASSERT_EQ(error2, std::nullopt);
+    EXPECT_EQ(static_cast<int>(std::filesystem::status(fresh).permissions()), 0600);
+    EXPECT_EQ(static_cast<int>(std::filesystem::status(open).permissions()), 0644);
+}
+
+TEST(AtomicFile, WritesThroughASymlinkAndRefusesADanglingOne) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "real");
+    const auto target = dir / "real" / "prefs.json";
+    TempFolder::WriteText(target, "old");
+    const auto link = dir / "link.json";
+    std::filesystem::create_symlink(target, link);
+    ASSERT_EQ(AtomicFile::Write(link, "new"), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(TempFolder::ReadText(target), "new");
+    EXPECT_EQ(dir.OtherNames("real").size(), 1u);
+
+    const auto dangling = dir / "dangling.json";
+    std::filesystem::create_symlink(dir / "nowhere" / "x.json", dangling);
+    auto error = AtomicFile::Write(dangling, "x");
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_NE(error->find(dangling.string()), std::string::npos) << *error;
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
 }

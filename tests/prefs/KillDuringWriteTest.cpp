@@ -16,7 +16,8 @@
 
 namespace {
 constexpr int kFill = 200;  // a file of some kilobytes, so a write takes a while
-constexpr int kRounds = 150;
+// About 15 s: short enough for every test run.
+constexpr int kRounds = 1000;
 
 std::string FillKey(int i) { return "Fill" + std::to_string(i); }
 
@@ -99,6 +100,8 @@ TEST(PreferenceStoreCrash, KilledWriterNeverLeavesAPartialFile) {
         ASSERT_EQ(reopened.GetInt("Counter"), counter);
         ASSERT_GT(counter, done);
         done = echo;
+        // The killed writer's temporary file is removed by the next start.
+        ASSERT_LE(dir.OtherNames("prefs.json").size(), 1u);
     }
     RecordProperty("KilledBetweenCounterAndEcho", caughtBetween);
 }

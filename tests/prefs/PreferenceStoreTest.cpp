@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -151,6 +153,7 @@ TEST(PreferenceStore, BrokenFilesAreReportedOnceAndKeptAside) {
         {"bare number", "12", "holds a number, not an object", none},
         {"bare null", "null", "holds null, not an object", none},
         {"huge number", R"({"CurrentLevelNum": 99999999999999999999})", "outside the 32-bit integer range", none},
+        {"too big for a double", R"({"CurrentLevelNum": 1e400})", "is not valid JSON (number overflow", none},
         {"just past int", R"({"CurrentLevelNum": 2147483648})", "is 2147483648, outside the 32-bit", none},
         {"just below int", R"({"CurrentLevelNum": -2147483649})", "is -2147483649, outside the 32-bit", none},
         {"null value", R"({"IsFirst": null})", "\"IsFirst\" is null, not a number, bool or string", none},
@@ -158,7 +161,7 @@ TEST(PreferenceStore, BrokenFilesAreReportedOnceAndKeptAside) {
         {"one bad among good", R"({"CurrentLevelNum": 7, "IsFirst": [1], "CurrentLevelID": 10003})",
          "\"IsFirst\" is an array, not a number, bool or string",
          nlohmann::json{{"CurrentLevelNum", 7}, {"CurrentLevelID", 10003}}},
-        {"float beyond 32 bits", R"({"CurrentLevelNum": 1e300})", "is 1e+300, outside the 32-bit integer range", none},
+        {"float beyond float range", R"({"CurrentLevelNum": 1e300})", "is 1e+300, outside the float range", none},
         {"one good among bad", R"({"CurrentLevelNum": 4, "IsFirst": null, "CurrentLevelID": [1.5]})",
          "\"IsFirst\" is null, not a number, bool or string", nlohmann::json{{"CurrentLevelNum", 4}}},
     };
@@ -211,21 +214,94 @@ TEST(PreferenceStore, ManyBadValuesMakeOneBoundedWarning) {
     EXPECT_NE(LastWarning(log).find("and 35 more"), std::string::npos) << LastWarning(log);
 }
 
-TEST(PreferenceStore, UnreadableFileIsKeptAsideAndTheGameGoesOn) {
+// A folder, a device or a dangling link in the file's place is not the
+// player's data: it is refused and left where it is, and nothing is written.
+TEST(PreferenceStore, PathThatIsNotARegularFileIsRefusedAndLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&, const TempFolder&)> make;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"folder", [](auto& file, auto&) { std::filesystem::create_directories(file / "stuff"); }, "is a folder"},
+        {"link to a folder",
+         [](auto& file, auto& dir) {
+             std::filesystem::create_directories(dir / "elsewhere" / "stuff");
+             std::filesystem::create_symlink(dir / "elsewhere", file);
+         },
+         "is a folder"},
+        {"dangling link", [](auto& file, auto& dir) { std::filesystem::create_symlink(dir / "gone.json", file); },
+         "is a link to nothing"},
+        {"fifo", [](auto& file, auto&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const auto file = dir / "prefs.json";
+        c.make(file, dir);
+        const auto before = std::filesystem::symlink_status(file).type();
+        EXPECT_NE(PreferenceStore::PathProblem(file), std::nullopt);
+        CaptureLog log;
+        PreferenceStore store(file);
+        ASSERT_EQ(Warnings(log), 1u);
+        EXPECT_NE(LastWarning(log).find(c.fault), std::string::npos) << LastWarning(log);
+        EXPECT_NE(LastWarning(log).find(file.string()), std::string::npos) << LastWarning(log);
+        EXPECT_TRUE(AsideFiles(dir, "prefs.json").empty());
+        store.SetInt("CurrentLevelNum", 1);
+        EXPECT_EQ(store.GetInt("CurrentLevelNum"), 1);
+        EXPECT_FALSE(store.Save());
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), before);
+        EXPECT_FALSE(std::filesystem::exists(dir / "gone.json"));
+    }
+}
+
+TEST(PreferenceStore, SymlinkedFileIsReadAndWrittenThroughToItsTarget) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "sync");
+    const auto target = dir / "sync" / "prefs.json";
+    TempFolder::WriteText(target, R"({"CurrentLevelNum": 4})");
+    const auto link = dir / "prefs.json";
+    std::filesystem::create_symlink(target, link);
+    EXPECT_EQ(PreferenceStore::PathProblem(link), std::nullopt);
+    CaptureLog log;
+    PreferenceStore store(link);
+    EXPECT_EQ(Warnings(log), 0u);
+    EXPECT_EQ(store.GetInt("CurrentLevelNum"), 4);
+    store.SetInt("CurrentLevelNum", 5);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadJson(target), (nlohmann::json{{"CurrentLevelNum", 5}}));
+}
+
+TEST(PreferenceStore, StaleTemporaryFilesAreRemovedAtStart) {
     TempFolder dir;
     const auto file = dir / "prefs.json";
-    std::filesystem::create_directories(file / "stuff");
+    TempFolder::WriteText(file, R"({"CurrentLevelNum": 2})");
+    // No process has pid 0x7ffffffe; the live one is this test's own parent.
+    const std::string dead = "prefs.json.tmp-2147483646-0",
+                      live = "prefs.json.tmp-" + std::to_string(::getppid()) + "-3";
+    for (const std::string& name : {dead, std::string("prefs.json.tmp-2147483646-17"), live,
+                                    std::string("prefs.json.tmp-notes"), std::string("other.json.tmp-2147483646-0")})
+        TempFolder::WriteText(dir / name, "{");
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("CurrentLevelNum"), 2);
+    auto names = dir.OtherNames("prefs.json");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other.json.tmp-2147483646-0", live, "prefs.json.tmp-notes"}));
+}
+
+TEST(PreferenceStore, OversizedFileIsKeptAsideUnread) {
+    TempFolder dir;
+    const auto file = dir / "prefs.json";
+    std::string big = R"({"CurrentLevelNum": 3, "pad": ")" + std::string(1 << 20, 'x') + "\"}";
+    TempFolder::WriteText(file, big);
     CaptureLog log;
     PreferenceStore store(file);
     ASSERT_EQ(Warnings(log), 1u);
-    EXPECT_NE(LastWarning(log).find("cannot be read"), std::string::npos) << LastWarning(log);
+    EXPECT_NE(LastWarning(log).find("over the 1 MiB limit"), std::string::npos) << LastWarning(log);
+    EXPECT_EQ(store.GetInt("CurrentLevelNum"), 0);
     auto aside = AsideFiles(dir, "prefs.json");
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(std::filesystem::is_directory(aside[0] / "stuff"));
-
-    store.SetInt("CurrentLevelNum", 1);
-    EXPECT_EQ(ReadJson(file), (nlohmann::json{{"CurrentLevelNum", 1}}));
-    EXPECT_EQ(Warnings(log), 1u);
+    EXPECT_EQ(std::filesystem::file_size(aside[0]), big.size());
 }
 
 // A name so long that the ".corrupt-<time>" form does not fit while a
@@ -402,6 +478,31 @@ TEST(PreferenceStore, TypedValuesKeepTheirTypeInTheFile) {
     EXPECT_FALSE(reopened.HasKey("Bad"));
     ASSERT_EQ(Warnings(log), 1u);
     EXPECT_NE(LastWarning(log).find("\"Bad\" was not changed"), std::string::npos) << LastWarning(log);
+}
+
+// A float too large for an int is still a float after a save and a load: the
+// file says 44447444992.0, which is no overlong integer.
+TEST(PreferenceStore, LargeFloatsSurviveASaveAndALoad) {
+    TempFolder dir;
+    const auto file = dir / "prefs.json";
+    TempFolder::WriteText(file, R"({"Big": 44447444445.44445, "Far": -3e38})");
+    CaptureLog log;
+    {
+        PreferenceStore store(file);
+        EXPECT_EQ(store.GetFloat("Big"), 44447444445.44445f);
+        store.SetFloat("Huge", 3.0e38f);
+    }
+    PreferenceStore again(file);
+    EXPECT_EQ(Warnings(log), 0u) << LastWarning(log);
+    EXPECT_EQ(again.GetFloat("Big"), 44447444445.44445f);
+    EXPECT_EQ(again.GetFloat("Far"), -3e38f);
+    EXPECT_EQ(again.GetFloat("Huge"), 3.0e38f);
+    // Beyond float range it is an error, not an infinity.
+    TempFolder::WriteText(file, R"({"Big": 1e39})");
+    PreferenceStore beyond(file);
+    EXPECT_FALSE(beyond.HasKey("Big"));
+    EXPECT_NE(LastWarning(log).find("\"Big\" is 1e+39, outside the float range"), std::string::npos)
+        << LastWarning(log);
 }
 
 // A hand-edited value of the wrong type costs the default and one warning,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,13 @@ TEST_F(GameViewModuleTest, TheLevelNumbersShownAreTheStoredNumberPlusOneAndTwo) 
     views.OpenView(ViewNames::GameViewModule, {}, UILayers::First);
     EXPECT_EQ(Control("LevelNum0").GetComponent<Text>()->text, "5");
     EXPECT_EQ(Control("LevelNum1").GetComponent<Text>()->text, "6");
+}
+
+TEST_F(GameViewModuleTest, TheLargestStoredNumberDoesNotWrapAround) {
+    RegisterLevelData(INT_MAX);
+    views.OpenView(ViewNames::GameViewModule, {}, UILayers::First);
+    EXPECT_EQ(Control("LevelNum0").GetComponent<Text>()->text, "2147483648");
+    EXPECT_EQ(Control("LevelNum1").GetComponent<Text>()->text, "2147483649");
 }
 
 TEST_F(GameViewModuleTest, TheBarFollowsTheLevelEveryHalfSecondOfGameTime) {

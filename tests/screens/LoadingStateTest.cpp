@@ -92,6 +92,7 @@ TEST_F(LoadingStateTest, AnUnplayableLevelFallsBackToTheFirstLevelOnce) {
         {"no table row", 424242, "the level table has no row for level 424242"},
         {"no scene file", 10004, "level 10004 names the scene \"Missing\", but there is no file Scenes/Missing.json"},
         {"a name out of the content folder", 10005, "level 10005 names the scene \"../Escape\", which is refused"},
+        {"the start scene", 9001, "level 9001 names the scene \"./Start\", which is refused: it is the start scene"},
     };
     DataModuleManager::Instance().RegisterViewModule(std::make_shared<LevelDataModule>());
     for (const Case& c : cases) {
@@ -119,6 +120,32 @@ TEST_F(LoadingStateTest, ASceneFileThatFailsToBuildFallsBackToTheFirstLevel) {
     EXPECT_EQ(loading->levelID(), 10000);
     ASSERT_TRUE(loading->sceneLoading());
     EXPECT_EQ(loading->sceneLoading()->sceneName, "LevelA");
+    EXPECT_FALSE(world.quitRequested());
+}
+
+// A start scene without the curtain's layer: the curtain cannot open, so it
+// cannot report its end either; the level starts without it.
+TEST_F(LoadingStateTest, ACurtainThatCannotOpenDoesNotHoldTheLevelBack) {
+    struct PlayState : State {
+        void OnEnter() override {}
+        void OnUpdate(float, float) override {}
+        void OnExit() override {}
+        StateNames GetName() const override { return StateNames::GameState; }
+        void RegisterEvents(EventSystemManager&) override {}
+        void UnRegisterEvents(EventSystemManager&) override {}
+    };
+    auto play = std::make_shared<PlayState>();
+    states.RegisterState(play);
+    GameObject* second = views.GetSceneObjectByUILayers(UILayers::Second);
+    ASSERT_NE(second, nullptr);
+    world.Destroy(second);
+    Frame();
+    Enter(0);
+    EXPECT_FALSE(views.IsOpened(ViewNames::LoadingViewModule));
+    FramesUntilLoaded();
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(world.scenes().activeSceneName(), "LevelA");
+    EXPECT_EQ(states.CurrentState(), play.get()) << "the loading state is still waiting";
     EXPECT_FALSE(world.quitRequested());
 }
 

@@ -34,7 +34,7 @@ void ScreensContent::SetUp() {
     // File order matters to the level list; id order to the progression,
     // which cycles through the five rows above 10000.
     WriteAll(g_root / "ExcelData" / "Levels_table",
-             TableFile(8, {
+             TableFile(9, {
                               LevelRow(1, "left after login", "LoginScene", 0, 0),
                               LevelRow(9000, "below the progression", "Old", 0, 1),
                               LevelRow(10000, "first level", "LevelA", 0, 0),
@@ -43,6 +43,7 @@ void ScreensContent::SetUp() {
                               LevelRow(10004, "names no scene file", "Missing", 0, 0),
                               LevelRow(10002, "", "LevelC", 0, 1),
                               LevelRow(10005, "names a path out of the content", "../Escape", 0, 0),
+                              LevelRow(9001, "names the start scene", "./Start", 0, 0),
                           }));
     // The shipped texts: the views show them.
     std::filesystem::copy_file(shipped / "ExcelData" / "Language_languagetable",

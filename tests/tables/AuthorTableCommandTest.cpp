@@ -75,3 +75,18 @@ TEST_F(AuthorTableCommand, FailuresGoToStderrWithANonZeroStatus) {
     EXPECT_NE(Author("", err).status, 0) << "a subcommand is required";
 }
 }  // namespace
+
+// Every command that reads a file says which one when it is given a folder.
+TEST_F(AuthorTableCommand, AFolderWhereAFileBelongsIsNamed) {
+    const std::filesystem::path dir = folder.Path() / "Scenes" / "Level.json";
+    std::filesystem::create_directories(dir);
+    for (const std::string& command :
+         {"table dump --record Levels_table " + Quoted(dir),
+          "table build --record Levels_table " + Quoted(dir) + " " + Quoted(folder.Path() / "out"),
+          "bson dump " + Quoted(dir), "level export " + Quoted(dir) + " " + Quoted(folder.Path() / "o")}) {
+        const CommandRun run = Author(command, err);
+        EXPECT_NE(run.status, 0) << command;
+        EXPECT_NE(run.output.find(dir.string() + ": is a folder"), std::string::npos) << command << "\n" << run.output;
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out")) << command;
+    }
+}

@@ -296,6 +296,22 @@ TEST(TableDumper, ReportsWhatIsWrongWithAFileAndShowsWhatWasRead) {
         EXPECT_TRUE(log.Contains("get string ecode error " + r.problems[0].substr(std::string("f: record 1: ").size())))
             << "the line still reaches the log";
     }
+    {
+        // The game shows bytes that are not UTF-8 as U+FFFD, so the dump would
+        // build to other bytes: that is said, naming the record and column.
+        const Bytes latin1 = TableFile(1, {LevelRow(1, "caf\xe9", "Login", 0, 0)});
+        const TableDumper::Result r = TableDumper::Dump(latin1, Levels(), "f");
+        EXPECT_EQ(r.csv, header + "1,caf\xEF\xBF\xBD,Login,0,0\n");
+        EXPECT_EQ(r.problems,
+                  std::vector<std::string>{"f: record 1: notes holds bytes that are not UTF-8 (shown as U+FFFD)"});
+    }
+    {
+        Bytes wrongLength = good;
+        wrongLength[4 + 1] ^= 0x40;  // the first record's stored length
+        const TableDumper::Result r = TableDumper::Dump(wrongLength, Levels(), "f");
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_TRUE(r.problems[0].starts_with("f: record 1 says it is ")) << r.problems[0];
+    }
     EXPECT_EQ(TableDumper::Dump(Bytes{0, 0}, Levels(), "f").problems,
               std::vector<std::string>{"f: the record count needs 4 bytes, 2 bytes in all"});
 }

@@ -36,7 +36,7 @@ Recipe RecipeParser::Parse(std::string_view text, const std::string& file) {
     nlohmann::json root;
     try {
         root = nlohmann::json::parse(text, nullptr, true, true);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // out_of_range for a number too large for a double
         std::string what = e.what();
         const auto cut = what.find("] ");
         throw RecipeError(file, "", "is not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));

@@ -16,6 +16,7 @@
 #include "platform/Resources.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneManager.h"
+#include "platform/WholeFile.h"
 #include "platform/World.h"
 #include "play/GridGroup.h"
 
@@ -34,11 +35,9 @@ struct LevelDataOptions {
 };
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw AuthorError(path + ": cannot be read");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw AuthorError(path + ": cannot be read");
-    return bytes;
+    std::string text;
+    if (auto why = WholeFile::Read(path, text)) throw AuthorError(path + ": " + *why);
+    return {text.begin(), text.end()};
 }
 
 // Pairs of hex digits; spaces, tabs and line breaks between them are ignored.
@@ -74,9 +73,8 @@ fs::path ContentRootFor(const LevelDataOptions& o) {
 
 void Export(const LevelDataOptions& o) {
     Resources::SetContentRoot(ContentRootFor(o));
-    std::ifstream in(o.scene, std::ios::binary);
-    if (!in) throw AuthorError(o.scene + ": cannot be read");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (auto why = WholeFile::Read(o.scene, text)) throw AuthorError(o.scene + ": " + *why);
 
     World world;
     try {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "main/author/AuthorError.h"
+#include "platform/WholeFile.h"
 #include "tables/TableBuilder.h"
 #include "tables/TableDumper.h"
 #include "tables/TableSchema.h"
@@ -33,9 +34,9 @@ const TableSchema& SchemaOf(const std::string& record) {
 }
 
 void Dump(const TableOptions& o) {
-    std::ifstream in(o.file, std::ios::binary);
-    if (!in) throw AuthorError(o.file + ": cannot be read");
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (auto why = WholeFile::Read(o.file, text)) throw AuthorError(o.file + ": " + *why);
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     const TableDumper::Result result = TableDumper::Dump(bytes, SchemaOf(o.record), o.file);
     std::cout << result.csv << std::flush;
     if (!result.problems.empty()) {

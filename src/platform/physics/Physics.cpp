@@ -41,6 +41,18 @@ void Physics::SetLayerName(int layer, const char* name) {
 
 Box3 BoxCollider::bounds() const { return WorldBox(*this).Bounds(); }
 
+void BoxCollider::SetCenter(Vec3 c) {
+    if (c == center) return;
+    center = c;
+    if (physicsEntry >= 0) gameObject().world().physics().ColliderChanged(*this);
+}
+
+void BoxCollider::SetSize(Vec3 s) {
+    if (s == size) return;
+    size = s;
+    if (physicsEntry >= 0) gameObject().world().physics().ColliderChanged(*this);
+}
+
 void BoxCollider::OnEnable() { gameObject().world().physics().Add(*this); }
 void BoxCollider::OnDisable() { gameObject().world().physics().Remove(*this, IsDestroyPending()); }
 void BoxCollider::OnDestroy() { gameObject().world().physics().Remove(*this, true); }
@@ -51,6 +63,9 @@ struct Physics::Impl {
         CollisionWorld::Handle handle;
         CollisionWorld::Kind kind = CollisionWorld::Kind::Static;
         unsigned seenVersion = 0;
+        // The collider's own box as last given to the collision world: a
+        // change of either moves the world box without moving the transform.
+        Vec3 seenCenter, seenSize;
         int layer = 0;
         bool live = false;
         bool queued = false;  // in `changed`
@@ -142,6 +157,8 @@ void Physics::Add(BoxCollider& c) {
     e.kind = mover ? CollisionWorld::Kind::Mover : CollisionWorld::Kind::Static;
     e.layer = c.gameObject().layer();
     e.seenVersion = c.transform().transformVersion();
+    e.seenCenter = c.center;
+    e.seenSize = c.size;
     e.handle = im.world.Add(WorldBox(c), e.kind, std::clamp(e.layer, 0, 31), static_cast<std::uint64_t>(idx));
     e.live = true;
     c.physicsEntry = idx;
@@ -181,8 +198,10 @@ void Physics::Step() {
         if (!c || !e.live) continue;
         unsigned v = c->transform().transformVersion();
         int layer = c->gameObject().layer();
-        if (v == e.seenVersion && layer == e.layer) continue;
+        if (v == e.seenVersion && layer == e.layer && c->center == e.seenCenter && c->size == e.seenSize) continue;
         e.seenVersion = v;
+        e.seenCenter = c->center;
+        e.seenSize = c->size;
         // Switching kind or layer keeps the handle, so an overlap that goes on
         // reports nothing.
         if (e.kind == CollisionWorld::Kind::Static) {

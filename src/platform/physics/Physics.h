@@ -13,9 +13,15 @@ class World;
 class BoxCollider : public Component {
     HB_COMPONENT(BoxCollider)
 public:
+    // Written directly before the collider is enabled (scene files); once it
+    // is in the physics world, change them through SetCenter / SetSize so the
+    // next step sees the new box.
     Vec3 center;
     Vec3 size = Vec3::One();
     bool isTrigger = true;
+
+    void SetCenter(Vec3 c);
+    void SetSize(Vec3 s);
 
     // World-space axis-aligned bounds.
     Box3 bounds() const;

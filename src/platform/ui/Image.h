@@ -14,4 +14,7 @@ public:
     std::string sprite;
     // Corner rounding in canvas units (drawing only).
     float cornerRadius = 0;
+    // A visible image takes the pointer from anything drawn below it (a closed
+    // curtain covers its buttons); false lets presses through.
+    bool raycastTarget = true;
 };

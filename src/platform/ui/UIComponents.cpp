@@ -12,7 +12,7 @@ HB_REGISTER_COMPONENT(RectTransform, Component, HB_FIELD(RectTransform, anchorMi
                       HB_FIELD(RectTransform, pivot), HB_FIELD(RectTransform, sizeDelta))
 HB_REGISTER_COMPONENT(Canvas, Component, HB_FIELD(Canvas, referenceResolution), HB_FIELD(Canvas, sortingOrder))
 HB_REGISTER_COMPONENT(Image, Component, HB_FIELD(Image, color), HB_FIELD(Image, fillAmount), HB_FIELD(Image, sprite),
-                      HB_FIELD(Image, cornerRadius))
+                      HB_FIELD(Image, cornerRadius), HB_FIELD(Image, raycastTarget))
 HB_REGISTER_COMPONENT(Text, Component, HB_FIELD(Text, text), HB_FIELD(Text, textId), HB_FIELD(Text, textArgs),
                       HB_FIELD(Text, fontSize), HB_FIELD(Text, color), HB_FIELD(Text, alignment))
 HB_REGISTER_COMPONENT(Button, Component, HB_FIELD(Button, interactable), HB_FIELD(Button, normalColor),

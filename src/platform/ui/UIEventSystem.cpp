@@ -4,6 +4,7 @@
 
 #include "platform/World.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/RectTransform.h"
 
@@ -30,6 +31,17 @@ void UIEventSystem::CollectDrawOrder(GameObject& root, std::vector<GameObject*>&
     for (GameObject* c : root.children()) CollectDrawOrder(*c, out);
 }
 
+namespace {
+// A drawn image hides what lies below it from the pointer.
+bool CoversPoint(const Image* image, const Rect& rect, Vec2 p) {
+    if (!image || !image->enabled() || !image->raycastTarget || image->color.a <= 0 || image->fillAmount <= 0)
+        return false;
+    Rect filled = rect;
+    filled.width *= std::min(image->fillAmount, 1.0f);
+    return filled.Contains(p);
+}
+}  // namespace
+
 GameObject* UIEventSystem::HitTest(Vec2 windowPos) const {
     Vec2 win = m_world.input().windowSize();
     auto canvases = CanvasesInDrawOrder();
@@ -40,10 +52,19 @@ GameObject* UIEventSystem::HitTest(Vec2 windowPos) const {
         CollectDrawOrder(canvas->gameObject(), order);
         for (auto o = order.rbegin(); o != order.rend(); ++o) {
             GameObject* g = *o;
-            auto handlers = HandlersOn(*g);
-            if (handlers.empty()) continue;
             auto* rt = g->GetComponent<RectTransform>();
-            if (rt && rt->CanvasRect().Contains(p)) return g;
+            if (!rt) continue;
+            const Rect rect = rt->CanvasRect();
+            if (!HandlersOn(*g).empty()) {
+                if (rect.Contains(p)) return g;
+                continue;
+            }
+            if (CoversPoint(g->GetComponent<Image>(), rect, p)) {
+                // An icon on a button presses the button.
+                for (GameObject* a = g->parent(); a; a = a->parent())
+                    if (!HandlersOn(*a).empty()) return a;
+                return nullptr;
+            }
         }
     }
     return nullptr;

@@ -1,6 +1,8 @@
 // Delivers pointer input to UI handlers before gameplay sees it. Hit testing
 // walks the canvases in draw order and takes the topmost handler under the
-// pointer (later siblings are drawn above earlier ones).
+// pointer (later siblings are drawn above earlier ones). A visible image stops
+// the walk: the press goes to the nearest handler above it in the hierarchy (an
+// icon on a button) or to no UI at all (a curtain over the buttons).
 #pragma once
 
 #include <vector>

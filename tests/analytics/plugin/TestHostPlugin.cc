@@ -7,6 +7,8 @@
 #define TEST_PLUGIN_ABI kHostPluginAbi
 #endif
 
+#include <cstdlib>
+
 #include "platform/HostBridge.h"
 
 namespace {
@@ -16,6 +18,8 @@ HostStringMap lastEvent;
 extern "C" int HopbeatHostPluginAbi() { return TEST_PLUGIN_ABI; }
 
 extern "C" void HopbeatHostPluginRegister(HostModule& module) {
+    // Stands in for a library whose register function throws a value that is no std::exception.
+    if (std::getenv("HOPBEAT_TEST_PLUGIN_THROW")) throw 42;
     HostClass& af = module.AddClass("PluginSdk", "AppsFlyer");
     af.AddOperation("trackRichEvent", {HostType::String, HostType::StringMap}, [](const HostArgs& args) {
         lastEvent = args[1].AsStringMap();
