@@ -11,6 +11,7 @@
 
 #include "levelgen/SongAnalysis.h"
 #include "levelgen/SongLevel.h"
+#include "leveltools/LevelSolver.h"
 #include "main/author/AuthorError.h"
 #include "platform/AtomicFile.h"
 #include "platform/Resources.h"
@@ -109,6 +110,20 @@ void Generate(const SongOptions& o) {
     replay["level"] = "Scenes/" + name;
     fs::create_directories(content / "Replays", ec);
     Write(content / "Replays" / (name + ".json"), levelgen::ReplayText(replay));
+    // The solver's view of it: whether a search over the steps wins it too, and
+    // how much room the taps it finds have.
+    SolveOptions solve;
+    solve.beats = BeatGrid{level.spec.plan.tempo, 0.0, {}};
+    SolveResult solved = SolveLevel(scene.string(), solve);
+    if (solved.won) {
+        int narrowest = 1 << 20;
+        for (const SolvedTap& t : solved.taps) narrowest = std::min(narrowest, t.early + t.late + 1);
+        std::printf("solver: won with %zu taps; the tightest tap has a window of %d steps (%.0f ms)\n",
+                    solved.taps.size(), narrowest, narrowest * 1000.0 / 60.0);
+    } else {
+        std::printf("solver: no win found within its limits (%s at %.1f s); the level's own taps win it\n",
+                    solved.error.empty() ? solved.diedReason.c_str() : solved.error.c_str(), solved.diedTime);
+    }
     std::printf(
         "%s: %.2f bpm, %s, seed %u: %zu taps over %.0f s, every tap within %.1f ms of the song's beat; "
         "checked and won by its replay\n",
