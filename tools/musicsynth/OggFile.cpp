@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "musicsynth/ReplaceFile.h"
+
 namespace musicsynth {
 namespace {
 void Append(std::vector<std::uint8_t>& out, const ogg_page& page) {
@@ -78,27 +80,6 @@ std::vector<std::uint8_t> OggFile::Encode(const Sound& sound, float quality) {
     return out;
 }
 
-void OggFile::Write(const std::filesystem::path& path, const Sound& sound) {
-    const std::vector<std::uint8_t> bytes = Encode(sound);
-    std::filesystem::path temp = path;
-    temp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            throw std::runtime_error(path.string() + ": cannot be written");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw std::runtime_error(path.string() + ": cannot be written (" + ec.message() + ")");
-    }
-}
+void OggFile::Write(const std::filesystem::path& path, const Sound& sound) { ReplaceFile(path, Encode(sound)); }
 
 }  // namespace musicsynth
