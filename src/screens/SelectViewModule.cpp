@@ -114,6 +114,8 @@ SelectViewModule::Node::Node(GameObject& obj, const ISongLevels::Song& song) : m
         m_text->text = song.title;
     }
     m_button.Reset(obj.GetComponent<Button>());
+    // A song's level is made, not authored: there is nothing to open in the editor.
+    if (GameObject* edit = obj.Find("Edit")) edit->SetActive(false);
     // A song's records are kept under its level's scene, which names the song's bytes.
     std::string scene = ISongLevels::Installed() ? ISongLevels::Installed()->SceneNameOf(song.file) : std::string();
     if (GameObject* best = obj.Find("Best"))

@@ -78,6 +78,9 @@ TEST_F(SongLevelFlowTest, ASongInTheFolderIsListedMadeIntoALevelAndWon) {
     const SelectViewModule::Node* drums = Entry(select, "Drums");
     ASSERT_NE(drums, nullptr);
     EXPECT_EQ(BestText(*drums), "new");
+    // Made, not authored: no editor button on a song.
+    ASSERT_NE(drums->m_sceneObject->Find("Edit"), nullptr);
+    EXPECT_FALSE(drums->m_sceneObject->Find("Edit")->activeSelf());
 
     drums->m_button->onClick.Invoke();
     for (int i = 0; i < 600 && !RunShell::Instance->StartShown(); ++i) world.Step(kDt);
