@@ -12,8 +12,8 @@
 
 #include "BenchSupport.h"
 #include "leveldata/Bson.h"
-#include "play/GridGroup.h"
 #include "leveldata/TileMapScripTable.h"
+#include "play/GridGroup.h"
 #include "tables/Levels_table.h"
 #include "tables/Levels_tableModelImpl.h"
 #include "tables/TableBuilder.h"

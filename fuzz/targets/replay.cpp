@@ -1,10 +1,11 @@
 // Replay files: every input is a replay or an error naming the file, and an
 // accepted replay never presses a pointer or key again before letting it go,
 // and reads back from what it writes.
+#include "platform/Replay.h"
+
 #include <map>
 
 #include "FuzzSupport.h"
-#include "platform/Replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string error;

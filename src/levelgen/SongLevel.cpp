@@ -117,7 +117,7 @@ public:
         Describe();
         LayMoves();
         SongLevel out;
-        out.spec = m_spec;
+        out.planned = m_spec;
         out.layout = LayOut(m_spec.plan);
         for (long long f : out.layout.tapFrames) out.tapTimes.push_back(TapTime(f));
         std::sort(out.tapTimes.begin(), out.tapTimes.end());
@@ -367,7 +367,7 @@ SongLevel GenerateSongLevel(const SongAnalysis& song, const SongLevelOptions& op
 
 std::string VerifySongLevel(const std::string& sceneFile, const SongLevel& level) {
     CheckOptions check;
-    check.tempo = level.spec.plan.tempo;
+    check.tempo = level.planned.plan.tempo;
     check.offset = 0.0;  // plan beat 0 is the music's start
     check.beatToleranceMs = 20;
     for (const LevelMessage& m : CheckLevel(sceneFile, check))
@@ -380,10 +380,10 @@ std::string VerifySongLevel(const std::string& sceneFile, const SongLevel& level
     std::vector<long long> taps = level.layout.tapFrames;
     std::sort(taps.begin(), taps.end());
     std::size_t next = 0;
-    const long long limit = level.layout.winFrame - level.spec.plan.startPressFrame + 600;
+    const long long limit = level.layout.winFrame - level.planned.plan.startPressFrame + 600;
     while (sim->outcome() == LevelSim::Outcome::Running && sim->frame() < limit) {
         const long long step = sim->frame() + 1;
-        const bool tap = next < taps.size() && taps[next] - level.spec.plan.startPressFrame == step;
+        const bool tap = next < taps.size() && taps[next] - level.planned.plan.startPressFrame == step;
         if (tap) ++next;
         sim->Step(tap);
     }

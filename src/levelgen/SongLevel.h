@@ -32,7 +32,7 @@ struct SongLevelOptions {
 };
 
 struct SongLevel {
-    PlannedLevel spec;
+    PlannedLevel planned;
     Layout layout;
     // Music time of every required tap (sorted) and its distance from the
     // nearest beat (or, for the second tap of a double jump, from the half

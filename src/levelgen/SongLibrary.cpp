@@ -108,7 +108,7 @@ void SongLevelJob::Run() {
     try {
         levelgen::SongLevel made = levelgen::GenerateSongLevel(*analysis, level);
         if (auto why =
-                AtomicFile::Write(m_levelFile, levelgen::SceneText(levelgen::WriteScene(made.spec, made.layout))))
+                AtomicFile::Write(m_levelFile, levelgen::SceneText(levelgen::WriteScene(made.planned, made.layout))))
             return finish(m_levelFile.string() + ": " + *why);
     } catch (const levelgen::LayoutError& e) {
         return finish(m_song.string() + ": " + e.message);

@@ -1,5 +1,4 @@
 #include "screens/RunShell.h"
-#include "screens/SongLevels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +25,7 @@
 #include "screens/MenuNav.h"
 #include "screens/SelectViewModule.h"
 #include "screens/Settings.h"
+#include "screens/SongLevels.h"
 #include "tables/LocalDataManager.h"
 
 HB_REGISTER_COMPONENT(RunShell, Component)

@@ -6,7 +6,6 @@
 #include <map>
 #include <set>
 
-#include "play/BrushsManager.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/SceneManager.h"
@@ -15,6 +14,7 @@
 #include "platform/audio/AudioSource.h"
 #include "play/BaseElement.h"
 #include "play/BaseTriggerBox.h"
+#include "play/BrushsManager.h"
 #include "play/PlayerController.h"
 #include "play/TriggerBoxWin.h"
 #include "tables/Levels_tableModel.h"

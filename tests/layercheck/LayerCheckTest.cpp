@@ -39,8 +39,9 @@ protected:
     std::pair<int, bool> RunTool() {
         TempFolder::WriteText(m_dir / "layers.txt", kLayers);
         const std::filesystem::path stamp = m_dir / "checked";
-        const std::string cmd = std::string(HOPBEAT_BUILD_DIR) + "/hopbeat-layercheck " + (m_dir / "layers.txt").string() +
-                                " " + m_root.string() + " " + stamp.string() + " 2>/dev/null";
+        const std::string cmd = std::string(HOPBEAT_BUILD_DIR) + "/hopbeat-layercheck " +
+                                (m_dir / "layers.txt").string() + " " + m_root.string() + " " + stamp.string() +
+                                " 2>/dev/null";
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::filesystem::exists(stamp)};
     }

@@ -64,7 +64,7 @@ TEST(SongLevel, SameSeedSameLevelOtherSeedAnother) {
     other.seed = 2;
     auto scene = [&](const SongLevelOptions& o) {
         SongLevel l = GenerateSongLevel(a, o);
-        return WriteScene(l.spec, l.layout).dump() + WriteReplay(l.spec, l.layout).dump();
+        return WriteScene(l.planned, l.layout).dump() + WriteReplay(l.planned, l.layout).dump();
     };
     EXPECT_EQ(scene(one), scene(again));
     EXPECT_NE(scene(one), scene(other));
@@ -91,7 +91,7 @@ TEST(SongLevel, TheWrittenLevelPassesTheCheckAndItsTapsWinIt) {
     options.music = "Song/drums.wav";
     SongLevel level = GenerateSongLevel(Analyse(song), options);
     const auto scene = dir / "level.json";
-    TempFolder::WriteText(scene, SceneText(WriteScene(level.spec, level.layout)));
+    TempFolder::WriteText(scene, SceneText(WriteScene(level.planned, level.layout)));
     EXPECT_EQ(VerifySongLevel(scene.string(), level), "");
 
     SongLevel missing = level;

@@ -127,8 +127,9 @@ TEST_P(LevelMusic, NeverClips) {
     EXPECT_EQ(longest, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelMusic, ::testing::Values("Level1", "Level2", "Level3", "Level4", "Level5", "Level6",
-                                                                "Level7", "Level8"));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelMusic,
+                         ::testing::Values("Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7",
+                                           "Level8"));
 
 TEST(LevelMusicSet, EachLevelHasItsOwnTempo) {
     std::set<double> tempos;

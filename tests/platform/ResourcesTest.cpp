@@ -33,7 +33,8 @@ TEST(Resources, AMountedFolderAnswersForItsNameOnly) {
     {
         CaptureLog log;
         EXPECT_FALSE(Resources::LoadText("Songs/../song.txt"));
-        EXPECT_TRUE(log.Contains("resource path \"Songs/../song.txt\" refused: the path climbs out of the content root"));
+        EXPECT_TRUE(
+            log.Contains("resource path \"Songs/../song.txt\" refused: the path climbs out of the content root"));
     }
     Resources::Mount("Songs", {});
     EXPECT_FALSE(Resources::Exists("Songs/levels/a", ".json"));

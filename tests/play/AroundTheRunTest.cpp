@@ -49,16 +49,6 @@ protected:
         world.Step(kDt);
         world.input().ReleasePointer({});
     }
-    // A click at a point of the reference canvas (origin at the centre, +y up).
-    void Click(Vec2 canvas) {
-        Canvas* c = world.FindObjectOfType<Canvas>();
-        ASSERT_NE(c, nullptr);
-        Vec2 at = c->CanvasToWindow(canvas, world.input().windowSize());
-        world.input().PressPointer(at);
-        world.Step(kDt);
-        world.input().ReleasePointer(at);
-        world.Step(kDt);
-    }
     // The pause menu's buttons, top to bottom: Resume, Restart, Practice, Levels, Settings, Quit.
     static Vec2 PauseButton(int index) { return {0, 160.0f - 72.0f * static_cast<float>(index)}; }
     void Steps(int n) {

@@ -8,6 +8,7 @@
 #include "platform/Resources.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneManager.h"
+#include "platform/ui/Canvas.h"
 #include "play/PlayerController.h"
 #include "screens/LoadingViewModule.h"
 
@@ -85,4 +86,14 @@ BaseRole& PlayTest::Role() const {
     BaseRole* r = Controller().m_playerController->m_currentRole.Get();
     if (!r) throw std::runtime_error("the level has no role");
     return *r;
+}
+
+void PlayTest::Click(Vec2 canvas) {
+    Canvas* c = world.FindObjectOfType<Canvas>();
+    ASSERT_NE(c, nullptr);
+    Vec2 at = c->CanvasToWindow(canvas, world.input().windowSize());
+    world.input().PressPointer(at);
+    world.Step(kDt);
+    world.input().ReleasePointer(at);
+    world.Step(kDt);
 }

@@ -34,6 +34,9 @@ protected:
     // released before the next frame).
     void Frame(bool tap = false);
     void Frames(int count);
+    // A click at a point of the reference canvas (origin at the centre, +y up),
+    // pressed in one step and released in the next.
+    void Click(Vec2 canvas);
     // Frames until the controller leaves Run, at most `limit`; the number run.
     int RunUntilEnd(int limit);
 

@@ -37,15 +37,6 @@ protected:
     void Steps(int n) {
         for (int i = 0; i < n; ++i) world.Step(kDt);
     }
-    void Click(Vec2 canvas) {
-        Canvas* c = world.FindObjectOfType<Canvas>();
-        ASSERT_NE(c, nullptr);
-        Vec2 at = c->CanvasToWindow(canvas, world.input().windowSize());
-        world.input().PressPointer(at);
-        world.Step(kDt);
-        world.input().ReleasePointer(at);
-        world.Step(kDt);
-    }
     // From start-up to the level select's "Your music" list.
     SelectViewModule& OpenSongList() {
         world.scenes().SetWaitForBackgroundLoads(true);
@@ -97,7 +88,7 @@ TEST_F(SongLevelFlowTest, ASongInTheFolderIsListedMadeIntoALevelAndWon) {
     world.input().PressKey("Return");
     world.Step(kDt);
     world.input().ReleaseKey("Return");
-    const int start = level.spec.plan.startPressFrame;
+    const int start = level.planned.plan.startPressFrame;
     std::vector<long long> taps = level.layout.tapFrames;
     std::sort(taps.begin(), taps.end());
     long long step = start;

@@ -130,7 +130,8 @@ std::vector<Problem> Check(const std::vector<Layer>& layers, const std::filesyst
     const auto reach = Reachable(layers);
     std::vector<std::string> files;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file() && IsSource(e.path())) files.push_back(e.path().lexically_relative(root).generic_string());
+        if (e.is_regular_file() && IsSource(e.path()))
+            files.push_back(e.path().lexically_relative(root).generic_string());
     std::sort(files.begin(), files.end());
 
     std::vector<Problem> problems;
@@ -150,8 +151,8 @@ std::vector<Problem> Check(const std::vector<Layer>& layers, const std::filesyst
             const Layer* target = OwnerOf(layers, included);
             if (!target || target == self || allowed.count(target->name)) continue;
             problems.push_back({file, lineNo,
-                                self->name + " may not include \"" + included + "\" of layer " + target->name +
-                                    " (" + self->name + " may use: " + Joined(allowed) + ")"});
+                                self->name + " may not include \"" + included + "\" of layer " + target->name + " (" +
+                                    self->name + " may use: " + Joined(allowed) + ")"});
         }
     }
     return problems;

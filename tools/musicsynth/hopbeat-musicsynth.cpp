@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "musicsynth/OggFile.h"
 #include "musicsynth/RecipeParser.h"
 #include "musicsynth/Synthesiser.h"
-#include "musicsynth/OggFile.h"
 #include "musicsynth/WavFile.h"
 
 int main(int argc, char** argv) {

@@ -56,15 +56,15 @@ std::vector<float> Peaks(const std::string& file, double sliceSeconds, double* s
     if (oggvorbis::Looks(file)) {
         if (!oggvorbis::Decode(file, pcm, rate, channels).empty()) return out;
     } else {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) return out;
-        if (SDL_AUDIO_BITSIZE(spec.format) == 16) {
+        if (!SDL_LoadWAV(file.c_str(), &format, &buf, &len)) return out;
+        if (SDL_AUDIO_BITSIZE(format.format) == 16) {
             pcm.resize(len / 2);
             std::memcpy(pcm.data(), buf, pcm.size() * 2);
-            rate = spec.freq;
-            channels = spec.channels;
+            rate = format.freq;
+            channels = format.channels;
         }
         SDL_FreeWAV(buf);
     }

@@ -96,7 +96,7 @@ void Generate(const SongOptions& o) {
     // that cannot be won is never written.
     const fs::path scene = content / "Scenes" / (name + ".json");
     const fs::path trial = content / "Scenes" / ("." + name + ".trial.json");
-    Write(trial, levelgen::SceneText(levelgen::WriteScene(level.spec, level.layout)));
+    Write(trial, levelgen::SceneText(levelgen::WriteScene(level.planned, level.layout)));
     Resources::SetContentRoot(content);
     std::string fault = levelgen::VerifySongLevel(trial.string(), level);
     if (!fault.empty()) {
@@ -106,14 +106,14 @@ void Generate(const SongOptions& o) {
     }
     fs::rename(trial, scene, ec);
     if (ec) throw AuthorError(scene.string() + ": " + ec.message());
-    nlohmann::ordered_json replay = levelgen::WriteReplay(level.spec, level.layout);
+    nlohmann::ordered_json replay = levelgen::WriteReplay(level.planned, level.layout);
     replay["level"] = "Scenes/" + name;
     fs::create_directories(content / "Replays", ec);
     Write(content / "Replays" / (name + ".json"), levelgen::ReplayText(replay));
     // The solver's view of it: whether a search over the steps wins it too, and
     // how much room the taps it finds have.
     SolveOptions solve;
-    solve.beats = BeatGrid{level.spec.plan.tempo, 0.0, {}};
+    solve.beats = BeatGrid{level.planned.plan.tempo, 0.0, {}};
     SolveResult solved = SolveLevel(scene.string(), solve);
     if (solved.won) {
         int narrowest = 1 << 20;

@@ -107,8 +107,8 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& resourcePath
     auto clip = std::make_shared<AudioClip>();
     clip->resourcePath = resourcePath;
     clip->file = file->string();
-    std::string err = oggvorbis::Looks(clip->file) ? oggvorbis::ReadInfo(clip->file, *clip)
-                                                   : ReadWavHeader(clip->file, *clip);
+    std::string err =
+        oggvorbis::Looks(clip->file) ? oggvorbis::ReadInfo(clip->file, *clip) : ReadWavHeader(clip->file, *clip);
     if (!err.empty()) {
         Log::Error("audio clip \"" + resourcePath + "\" (" + clip->file + ") " + err);
         return nullptr;
