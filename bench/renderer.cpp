@@ -83,15 +83,15 @@ void Build(World& world, Scene scene, int tiles) {
         t.SetPosition({static_cast<float>(lane), 0, static_cast<float>(row)});
         t.SetLocalScale({0.95f, 0.3f, 0.95f});
         auto& r = t.AddComponent<MeshRenderer>();
-        r.color = (row + lane) % 2 ? Color{0.9f, 0.5f, 0.2f, 1} : Color{0.3f, 0.6f, 0.9f, 1};
+        r.SetColor((row + lane) % 2 ? Color{0.9f, 0.5f, 0.2f, 1} : Color{0.3f, 0.6f, 0.9f, 1});
         t.AddComponent<BoxCollider>();
         if (lane == 0 && row % 7 == 3) {
             GameObject& o = world.CreateObject("obstacle");
             o.SetPosition({static_cast<float>(row % 3 - 1), 0.7f, static_cast<float>(row)});
             o.SetEulerAngles({0, static_cast<float>(row * 13 % 90), 0});
             auto& m = o.AddComponent<MeshRenderer>();
-            m.mesh = row % 2 ? MeshShape::Wedge : MeshShape::Cube;
-            m.color = {0.9f, 0.9f, 0.95f, 1};
+            m.SetMesh(row % 2 ? MeshShape::Wedge : MeshShape::Cube);
+            m.SetColor({0.9f, 0.9f, 0.95f, 1});
             o.AddComponent<BoxCollider>().isTrigger = true;
         }
     }

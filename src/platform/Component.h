@@ -17,6 +17,8 @@ public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *m_gameObject; }
+    // False until the component is added to an object.
+    bool isAttached() const { return m_gameObject != nullptr; }
     // The scene object doubles as the transform.
     GameObject& transform() const { return *m_gameObject; }
     const std::string& name() const { return m_gameObject->name(); }

@@ -139,6 +139,7 @@ void GameObject::SetLayer(int layer) {
 void GameObject::MarkTransformChanged() {
     m_worldDirty = true;
     ++m_transformVersion;
+    m_world->NoteChanged(*this);
     if (m_physicsColliders > 0) m_world->physics().ObjectChanged(*this);
     for (GameObject* c : m_children) c->MarkTransformChanged();
 }

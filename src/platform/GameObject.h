@@ -86,6 +86,9 @@ public:
     void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
     // Increases whenever this object's world pose may have changed.
     unsigned transformVersion() const { return m_transformVersion; }
+    // This object's place in World::objects(); it stays while the world's
+    // contentsVersion() does.
+    int objectIndex() const { return m_slot; }
     // Whether the last step changed this object's pose, so that drawing it
     // blends between two poses.
     bool MovedInLastStep() const;
@@ -160,6 +163,9 @@ private:
     void RefreshActiveInHierarchy();
 
     World* m_world;
+    // Where this object was last put in the World's list of changed objects.
+    unsigned m_changedGeneration = 0;
+    std::size_t m_changedIndex = 0;
     std::string m_name;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;

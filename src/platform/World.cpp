@@ -28,6 +28,31 @@ void World::MarkContentsChanged() {
     m_contentsVersion = ++next;
 }
 
+void World::NoteChanged(GameObject& g) {
+    if (g.m_changedGeneration == m_changedGeneration && g.m_changedIndex >= m_changedRead) return;
+    // Bounded so that a world nobody reads (headless) stays small; reserved
+    // once so that a run's frames do not allocate.
+    constexpr std::size_t kMaxChanged = 1 << 15;
+    if (m_changed.size() >= kMaxChanged) {
+        m_changed.clear();
+        ++m_changedGeneration;
+        m_changedRead = 0;
+    }
+    if (m_changed.capacity() == 0) m_changed.reserve(kMaxChanged);
+    g.m_changedGeneration = m_changedGeneration;
+    g.m_changedIndex = m_changed.size();
+    m_changed.push_back(&g);
+}
+
+bool World::TakeChanged(ChangeCursor& cursor, std::span<GameObject* const>& changed) {
+    bool whole = cursor.generation == m_changedGeneration && cursor.next <= m_changed.size();
+    std::size_t from = whole ? cursor.next : m_changed.size();
+    changed = std::span<GameObject* const>(m_changed.data() + from, m_changed.size() - from);
+    cursor = {m_changedGeneration, m_changed.size()};
+    m_changedRead = m_changed.size();
+    return whole;
+}
+
 World::~World() {
     // Tear down without running game hooks: the process or test is ending.
     for (auto& e : m_routines) e.handle.destroy();

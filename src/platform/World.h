@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,20 @@ public:
     // for an old one.
     unsigned contentsVersion() const { return m_contentsVersion; }
     void MarkContentsChanged();
+
+    // Objects whose world pose changed (a moved parent moves its children)
+    // or whose drawn look changed, so that a reader such as a renderer can
+    // redo only those. Entries may name objects destroyed since: read them
+    // only while contentsVersion() is the one seen at the last read.
+    struct ChangeCursor {
+        unsigned generation = 0;
+        std::size_t next = 0;
+    };
+    // The objects changed since `cursor` last read, each once; the cursor
+    // moves to the end. False when the list has restarted since (it is
+    // bounded): then any object may have changed.
+    bool TakeChanged(ChangeCursor& cursor, std::span<GameObject* const>& changed);
+    void NoteChanged(GameObject& g);
 
     // Components of all loaded scenes, in creation order.
     template <class T>
@@ -184,6 +199,11 @@ private:
     std::vector<GameObject*> m_objectList;
     std::size_t m_objectHoles = 0;
     unsigned m_contentsVersion = 0;
+    // See TakeChanged. An object already listed past m_changedRead (where
+    // the latest read stopped) is unread by every reader, so not listed again.
+    std::vector<GameObject*> m_changed;
+    unsigned m_changedGeneration = 1;
+    std::size_t m_changedRead = 0;
     std::vector<std::unique_ptr<GameObject>> m_dying;  // freed once destruction is over
     SlotList<Component> m_components;
     // Only components whose type overrides Update / LateUpdate stay here.

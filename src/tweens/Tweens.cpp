@@ -32,7 +32,7 @@ void TweenColor::Apply(float factor) {
     else if (auto* text = gameObject().GetComponent<Text>())
         text->color = c;
     else if (auto* mesh = gameObject().GetComponent<MeshRenderer>())
-        mesh->color = c;
+        mesh->SetColor(c);
     else if (!m_warned) {
         m_warned = true;
         Log::Warning("TweenColor on '" + name() + "': no Image, Text or MeshRenderer to colour");

@@ -123,7 +123,7 @@ TEST_F(GlRendererTest, EmissionGlowsWhateverTheLight) {
     World world;
     AddCamera(world, kBg);
     AddFrontLight(world, 0).ambient = {0, 0, 0, 1};
-    AddMesh(world, MeshShape::Cube, {0, 0, 0}, {0, 0.8f, 0, 1}).emission = 1;
+    AddMesh(world, MeshShape::Cube, {0, 0, 0}, {0, 0.8f, 0, 1}).SetEmission(1);
     Frame f = gl.Draw(world);
     EXPECT_TRUE(Near(f.at(kW / 2, kH / 2), {0, 204, 0})) << ToText(f.at(kW / 2, kH / 2));
 }
@@ -405,10 +405,10 @@ TEST_F(GlRendererTest, WhatChangesBetweenFramesIsDrawnAsItNowIs) {
     };
     ASSERT_TRUE(Near(centre(), {255, 0, 0}));
     ASSERT_TRUE(Near(centre(), {255, 0, 0})) << "a second, unchanged frame";
-    r.color = Color::Green();
+    r.SetColor(Color::Green());
     EXPECT_TRUE(Near(centre(), {0, 255, 0})) << "colour";
-    r.emission = 1;
-    r.color = {0.5f, 0.5f, 0.5f, 1};
+    r.SetEmission(1);
+    r.SetColor({0.5f, 0.5f, 0.5f, 1});
     EXPECT_TRUE(Near(centre(), {128, 128, 128})) << "colour and emission";
     r.transform().SetPosition({40, 0, 0});
     EXPECT_TRUE(Near(centre(), Bytes(kBg))) << "moved out of view";

@@ -131,7 +131,7 @@ inline MeshRenderer& AddMesh(World& world, MeshShape shape, Vec3 pos, Color colo
     g.SetPosition(pos);
     g.SetLocalScale(scale);
     auto& r = g.AddComponent<MeshRenderer>();
-    r.mesh = shape;
-    r.color = color;
+    r.SetMesh(shape);
+    r.SetColor(color);
     return r;
 }

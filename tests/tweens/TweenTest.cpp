@@ -3,6 +3,7 @@
 // real time under a paused game, and tweens placed from a scene file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -237,15 +238,15 @@ class ColorTargets : public ::testing::TestWithParam<ColorTarget> {};
 TEST_P(ColorTargets, ColourTheirComponent) {
     World world;
     GameObject& g = world.CreateObject("shown");
-    Color* colour = nullptr;
-    if (GetParam().which == 0) colour = &g.AddComponent<Image>().color;
-    if (GetParam().which == 1) colour = &g.AddComponent<Text>().color;
-    if (GetParam().which == 2) colour = &g.AddComponent<MeshRenderer>().color;
+    std::function<Color()> colour;
+    if (GetParam().which == 0) colour = [&c = g.AddComponent<Image>()] { return c.color; };
+    if (GetParam().which == 1) colour = [&c = g.AddComponent<Text>()] { return c.color; };
+    if (GetParam().which == 2) colour = [&c = g.AddComponent<MeshRenderer>()] { return c.color(); };
     auto& tween = g.AddComponent<TweenColor>();
     tween.from = {0, 0, 0, 0};
     tween.to = {1, 0.5f, 0, 1};
     Steps(world, 2);
-    EXPECT_EQ(*colour, (Color{0.5f, 0.25f, 0, 0.5f}));
+    EXPECT_EQ(colour(), (Color{0.5f, 0.25f, 0, 0.5f}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tweens, ColorTargets,

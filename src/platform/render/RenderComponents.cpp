@@ -8,11 +8,33 @@
 HB_REGISTER_COMPONENT(Camera, Component, HB_FIELD(Camera, fieldOfView), HB_FIELD(Camera, nearClipPlane),
                       HB_FIELD(Camera, farClipPlane), HB_FIELD(Camera, backgroundColor),
                       HB_FIELD(Camera, depthTextureMode), HB_FIELD(Camera, isMain), HB_FIELD(Camera, depth))
-HB_REGISTER_COMPONENT(MeshRenderer, Component, HB_FIELD(MeshRenderer, mesh), HB_FIELD(MeshRenderer, color),
-                      HB_FIELD(MeshRenderer, emission), HB_FIELD(MeshRenderer, lightmapIndex),
+// Stored under the names the scene files use.
+HB_REGISTER_COMPONENT(MeshRenderer, Component, (MakeField<MeshRenderer, &MeshRenderer::m_mesh>("mesh")),
+                      (MakeField<MeshRenderer, &MeshRenderer::m_color>("color")),
+                      (MakeField<MeshRenderer, &MeshRenderer::m_emission>("emission")),
+                      HB_FIELD(MeshRenderer, lightmapIndex),
                       HB_FIELD(MeshRenderer, lightmapScaleOffset), HB_FIELD(MeshRenderer, lightProbeUsage),
                       HB_FIELD(MeshRenderer, reflectionProbeUsage))
 HB_REGISTER_COMPONENT(Light, Component, HB_FIELD(Light, color), HB_FIELD(Light, intensity), HB_FIELD(Light, ambient))
+
+void MeshRenderer::LookChanged() {
+    if (isAttached()) gameObject().world().NoteChanged(gameObject());
+}
+void MeshRenderer::SetMesh(MeshShape shape) {
+    if (shape == m_mesh) return;
+    m_mesh = shape;
+    LookChanged();
+}
+void MeshRenderer::SetColor(Color color) {
+    if (color == m_color) return;
+    m_color = color;
+    LookChanged();
+}
+void MeshRenderer::SetEmission(float emission) {
+    if (emission == m_emission) return;
+    m_emission = emission;
+    LookChanged();
+}
 
 float Camera::aspect() const {
     Vec2 s = gameObject().world().input().windowSize();

@@ -1,6 +1,7 @@
 #include "platform/sdl/GlRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -149,7 +150,7 @@ GlRenderer::~GlRenderer() {
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
         if (m.ebo) glDeleteBuffers(1, &m.ebo);
     }
-    GLuint buffers[] = {m_instanceVbo, m_particleQuad, m_particleVbo, m_trailVbo, m_debugVbo};
+    GLuint buffers[] = {m_instanceVbo, m_staticVbo, m_particleQuad, m_particleVbo, m_trailVbo, m_debugVbo};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
     if (m_particleVao) glDeleteVertexArrays(1, &m_particleVao);
@@ -171,6 +172,7 @@ bool GlRenderer::Init(std::string* error) {
     m_uLineViewProj = m_lineProgram.Uniform("uViewProj");
 
     glGenBuffers(1, &m_instanceVbo);
+    glGenBuffers(1, &m_staticVbo);
     for (int s = 0; s < MeshBuilder::kShapeCount; ++s) {
         MeshData data = MeshBuilder::Build(static_cast<MeshShape>(s));
         Mesh& m = m_meshes[s];
@@ -231,62 +233,182 @@ void GlRenderer::SetDebugDrawing(bool on) {
     DebugDraw::SetEnabled(on);
 }
 
-void GlRenderer::Gather(const SceneContents& scene) {
-    m_items.clear();
-    if (m_cache.size() < scene.meshes.size()) m_cache.resize(scene.meshes.size());
-    for (std::size_t n = 0; n < scene.meshes.size(); ++n) {
-        MeshRenderer* r = scene.meshes[n];
-        int shape = static_cast<int>(r->mesh);
-        if (shape < 0 || shape >= MeshBuilder::kShapeCount) continue;
-        const GameObject& go = r->gameObject();
-        Cached& c = m_cache[n];
-        if (c.settled && c.id == r->GetInstanceID() && c.version == go.transformVersion() && c.mesh == shape &&
-            c.emission == r->emission && c.color.r == r->color.r && c.color.g == r->color.g &&
-            c.color.b == r->color.b && c.color.a == r->color.a) {
-            if (c.drawn) m_items.push_back(c.item);
-            continue;
-        }
-        c.id = r->GetInstanceID();
-        c.version = go.transformVersion();
-        c.settled = !(go.MovedInLastStep() && m_alpha < 1);
-        c.mesh = shape;
-        c.color = r->color;
-        c.emission = r->emission;
+namespace {
+// The smallest sphere around two spheres.
+void Enclose(Vec3& center, float& radius, Vec3 c, float r) {
+    if (radius < 0) {
+        center = c;
+        radius = r;
+        return;
+    }
+    float d = Vec3::Distance(center, c);
+    if (d + r <= radius) return;
+    if (d + radius <= r) {
+        center = c;
+        radius = r;
+        return;
+    }
+    float nr = (d + radius + r) * 0.5f;
+    center = center + (c - center) * ((nr - radius) / d);
+    radius = nr;
+}
+constexpr int kChunk = 64;
+}  // namespace
+
+bool GlRenderer::Refresh(Item& it) {
+    MeshRenderer* r = it.renderer;
+    const GameObject& go = r->gameObject();
+    it.seen = m_prepares;
+    if (go.MovedInLastStep() && !it.blending) {
+        it.blending = true;
+        m_blending.push_back(static_cast<int>(&it - m_items.data()));
+    }
+    int shape = static_cast<int>(r->mesh());
+    int group = -1;
+    const Color color = r->color();
+    bool transparent = color.a < 0.999f;
+    if (shape >= 0 && shape < MeshBuilder::kShapeCount) {
         const Mat4 m = go.InterpolatedMatrix(m_alpha);
         // A broken transform must not poison the frame.
-        c.drawn = Finite(m.m.data());
-        if (!c.drawn) continue;
-        Vec3 cx{m.m[0], m.m[1], m.m[2]}, cy{m.m[4], m.m[5], m.m[6]}, cz{m.m[8], m.m[9], m.m[10]};
-        float scale2 = std::max({cx.SqrLength(), cy.SqrLength(), cz.SqrLength()});
-        float det = Vec3::Dot(cx, Vec3::Cross(cy, cz));
-        Item& it = c.item;
-        it.model = m;
-        it.center = {m.m[12], m.m[13], m.m[14]};
-        it.radius = m_meshes[shape].radius * std::sqrt(scale2);
-        it.color = r->color;
-        it.emission = r->emission;
-        it.mesh = shape;
-        it.mirrored = det < 0;
-        it.transparent = r->color.a < 0.999f;
-        m_items.push_back(it);
-    }
-    // Bounds of each run of items: the box around their spheres, then the
-    // sphere around that box.
-    constexpr int kChunk = 64;
-    m_chunks.clear();
-    for (int first = 0; first < static_cast<int>(m_items.size()); first += kChunk) {
-        int count = std::min(kChunk, static_cast<int>(m_items.size()) - first);
-        Vec3 lo = m_items[first].center, hi = lo;
-        for (int i = first; i < first + count; ++i) {
-            const Item& it = m_items[i];
-            lo = {std::min(lo.x, it.center.x - it.radius), std::min(lo.y, it.center.y - it.radius),
-                  std::min(lo.z, it.center.z - it.radius)};
-            hi = {std::max(hi.x, it.center.x + it.radius), std::max(hi.y, it.center.y + it.radius),
-                  std::max(hi.z, it.center.z + it.radius)};
+        if (Finite(m.m.data())) {
+            Vec3 cx{m.m[0], m.m[1], m.m[2]}, cy{m.m[4], m.m[5], m.m[6]}, cz{m.m[8], m.m[9], m.m[10]};
+            float scale2 = std::max({cx.SqrLength(), cy.SqrLength(), cz.SqrLength()});
+            float det = Vec3::Dot(cx, Vec3::Cross(cy, cz));
+            group = shape * 2 + (det < 0 ? 1 : 0);
+            it.center = {m.m[12], m.m[13], m.m[14]};
+            it.radius = m_meshes[shape].radius * std::sqrt(scale2);
+            std::memcpy(it.inst.model, m.m.data(), sizeof it.inst.model);
+            it.inst.color[0] = color.r;
+            it.inst.color[1] = color.g;
+            it.inst.color[2] = color.b;
+            it.inst.color[3] = color.a;
+            it.inst.emission = r->emission();
         }
-        Vec3 center = (lo + hi) * 0.5f;
-        m_chunks.push_back({first, count, center, Vec3::Distance(hi, center)});
     }
+    bool same = group == it.group && transparent == it.transparent;
+    it.group = group;
+    it.transparent = transparent;
+    if (!same) return false;
+    if (it.slot >= 0) {
+        m_static[it.slot] = it.inst;
+        m_staticBounds[it.slot] = {it.center.x, it.center.y, it.center.z, it.radius};
+        Chunk& ch = m_chunks[it.chunk];
+        Enclose(ch.center, ch.radius, it.center, it.radius);
+        if (!ch.dirty) {
+            ch.dirty = true;
+            m_dirtyChunks.push_back(it.chunk);
+        }
+    }
+    return true;
+}
+
+void GlRenderer::Rebuild(const World& world, const SceneContents& scene) {
+    m_items.assign(scene.meshes.size(), Item{});
+    m_blending.clear();
+    m_itemOfObject.assign(world.objects().size(), -1);
+    for (std::size_t n = 0; n < m_items.size(); ++n) {
+        Item& it = m_items[n];
+        it.renderer = scene.meshes[n];
+        it.chunk = static_cast<int>(n / kChunk);
+        int obj = it.renderer->gameObject().objectIndex();
+        if (obj >= 0 && static_cast<std::size_t>(obj) < m_itemOfObject.size() && m_itemOfObject[obj] < 0)
+            m_itemOfObject[obj] = static_cast<int>(n);
+        Refresh(it);
+    }
+    m_relayout = true;
+}
+
+void GlRenderer::Layout() {
+    m_relayout = false;
+    m_uploadAll = true;
+    int chunks = static_cast<int>((m_items.size() + kChunk - 1) / kChunk);
+    m_chunks.assign(static_cast<std::size_t>(chunks), Chunk{});
+    m_dirtyChunks.clear();
+    m_transparentItems.clear();
+    const int stride = chunks + 1;
+    m_groupStart.assign(static_cast<std::size_t>(kGroups * stride), 0);
+    std::vector<int>& start = m_groupStart;
+    for (Item& it : m_items) {
+        it.slot = -1;
+        if (it.group < 0) continue;
+        if (it.transparent) {
+            m_transparentItems.push_back(static_cast<int>(&it - m_items.data()));
+            continue;
+        }
+        ++start[static_cast<std::size_t>(it.group * stride + it.chunk + 1)];
+    }
+    // Each (group, chunk)'s count sits one place after it, so the running
+    // sum leaves each place holding where its own instances begin.
+    int total = 0;
+    for (int& v : start) {
+        total += v;
+        v = total;
+    }
+    std::vector<int> fill = start;
+    m_static.resize(static_cast<std::size_t>(total));
+    m_staticBounds.resize(static_cast<std::size_t>(total));
+    m_staticItem.resize(static_cast<std::size_t>(total));
+    // Bounds of each chunk: the box around its spheres, then the sphere
+    // around that box.
+    std::vector<std::pair<Vec3, Vec3>> box(static_cast<std::size_t>(chunks));
+    for (Item& it : m_items) {
+        if (it.group < 0 || it.transparent) continue;
+        int& at = fill[static_cast<std::size_t>(it.group * stride + it.chunk)];
+        it.slot = at++;
+        m_static[it.slot] = it.inst;
+        m_staticBounds[it.slot] = {it.center.x, it.center.y, it.center.z, it.radius};
+        m_staticItem[it.slot] = static_cast<int>(&it - m_items.data());
+        Chunk& ch = m_chunks[it.chunk];
+        auto& [lo, hi] = box[it.chunk];
+        Vec3 l = it.center - Vec3{it.radius, it.radius, it.radius}, h = it.center + Vec3{it.radius, it.radius, it.radius};
+        if (ch.opaque == 0) {
+            lo = l;
+            hi = h;
+        } else {
+            lo = {std::min(lo.x, l.x), std::min(lo.y, l.y), std::min(lo.z, l.z)};
+            hi = {std::max(hi.x, h.x), std::max(hi.y, h.y), std::max(hi.z, h.z)};
+        }
+        ++ch.opaque;
+        ch.groups |= 1u << it.group;
+    }
+    for (int c = 0; c < chunks; ++c) {
+        Chunk& ch = m_chunks[c];
+        if (ch.opaque == 0) continue;
+        auto& [lo, hi] = box[c];
+        ch.center = (lo + hi) * 0.5f;
+        ch.radius = Vec3::Distance(hi, ch.center);
+    }
+}
+
+void GlRenderer::Gather(World& world, const SceneContents& scene) {
+    ++m_prepares;
+    std::span<GameObject* const> changed;
+    bool listed = world.TakeChanged(m_cursor, changed);
+    if (m_contents != world.contentsVersion() || !listed) {
+        m_contents = world.contentsVersion();
+        Rebuild(world, scene);
+    } else {
+        for (GameObject* g : changed) {
+            auto obj = static_cast<std::size_t>(g->objectIndex());
+            if (obj >= m_itemOfObject.size() || m_itemOfObject[obj] < 0) continue;
+            for (auto n = static_cast<std::size_t>(m_itemOfObject[obj]);
+                 n < m_items.size() && &m_items[n].renderer->gameObject() == g; ++n)
+                if (m_items[n].seen != m_prepares && !Refresh(m_items[n])) m_relayout = true;
+        }
+        // Drawn blended until a step leaves them alone, then once more where
+        // they stand.
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < m_blending.size(); ++k) {
+            Item& it = m_items[static_cast<std::size_t>(m_blending[k])];
+            if (it.seen != m_prepares && !Refresh(it)) m_relayout = true;
+            if (it.renderer->gameObject().MovedInLastStep())
+                m_blending[kept++] = m_blending[k];
+            else
+                it.blending = false;
+        }
+        m_blending.resize(kept);
+    }
+    if (m_relayout) Layout();
 }
 
 void GlRenderer::GatherLight(const SceneContents& scene) {
@@ -322,19 +444,22 @@ void GlRenderer::GatherDebugLines(const SceneContents& scene) {
 }
 
 void GlRenderer::PrepareParticles(const SceneContents& scene, Pass& pass) {
+    // Sorted by depth as (depth, index) pairs, far to near.
     m_particleSort.clear();
+    m_particleScratch.clear();
     for (ParticleSystem* ps : scene.particles) {
         for (const Particle& p : ps->particles()) {
             if (p.color.a <= 0 || !(p.size > 0)) continue;
             float depth = pass.view.MultiplyPoint3x4(p.position).z;
-            m_particleSort.push_back(
-                {depth,
-                 {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a}});
+            m_particleSort.push_back({depth, static_cast<int>(m_particleScratch.size())});
+            m_particleScratch.push_back(
+                {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a});
         }
     }
-    std::sort(m_particleSort.begin(), m_particleSort.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::sort(m_particleSort.begin(), m_particleSort.end(),
+              [](auto& a, auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
     pass.particles = {static_cast<int>(m_particleData.size()), static_cast<int>(m_particleSort.size())};
-    for (auto& [d, v] : m_particleSort) m_particleData.push_back(v);
+    for (auto& [d, i] : m_particleSort) m_particleData.push_back(m_particleScratch[static_cast<std::size_t>(i)]);
     m_stats.particles += pass.particles.count;
 }
 
@@ -385,54 +510,89 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
     Vec3 camPos = eye.InterpolatedPosition(m_alpha);
     Vec3 camForward = eye.InterpolatedRotation(m_alpha) * Vec3::Forward();
 
-    // Opaque instances grouped by mesh and mirroring; transparent ones sorted
-    // far to near and grouped where neighbours share a mesh.
-    for (auto& g : m_groups) g.clear();
-    m_sortKeys.clear();
-    for (const Chunk& ch : m_chunks) {
-        if (!SphereVisible(planes, ch.center, ch.radius)) {
-            m_stats.culled += ch.count;
+    // Opaque instances are runs of the static data, by group: a chunk wholly
+    // in view adds all its instances of a group, one partly in view those of
+    // its instances that are, one out of view none.
+    const int chunks = static_cast<int>(m_chunks.size());
+    const int stride = chunks + 1;
+    for (auto& r : pass.runs) r.clear();
+    auto add = [&](int g, int first, int end) {
+        if (end <= first) return;
+        std::vector<Range>& runs = pass.runs[static_cast<std::size_t>(g)];
+        if (!runs.empty() && runs.back().first + runs.back().count == first)
+            runs.back().count += end - first;
+        else
+            runs.push_back({first, end - first});
+    };
+    for (int c = 0; c < chunks; ++c) {
+        const Chunk& ch = m_chunks[c];
+        if (ch.opaque == 0) continue;
+        float nearest = ch.radius;
+        bool out = false;
+        for (const Plane& p : planes) {
+            float d = p.a * ch.center.x + p.b * ch.center.y + p.c * ch.center.z + p.d;
+            if (d < -ch.radius) {
+                out = true;
+                break;
+            }
+            nearest = std::min(nearest, d);
+        }
+        if (out) {
+            m_stats.culled += ch.opaque;
             continue;
         }
-        for (int i = ch.first; i < ch.first + ch.count; ++i) {
-            const Item& it = m_items[i];
-            if (!SphereVisible(planes, it.center, it.radius)) {
-                ++m_stats.culled;
+        bool whole = nearest >= ch.radius;
+        for (unsigned bits = ch.groups; bits; bits &= bits - 1) {
+            int g = std::countr_zero(bits);
+            int first = m_groupStart[static_cast<std::size_t>(g * stride + c)];
+            int end = m_groupStart[static_cast<std::size_t>(g * stride + c + 1)];
+            if (whole) {
+                add(g, first, end);
                 continue;
             }
-            if (it.transparent)
-                m_sortKeys.push_back({Vec3::Dot(it.center - camPos, camForward), i});
-            else
-                m_groups[it.mesh * 2 + (it.mirrored ? 1 : 0)].push_back(i);
+            int from = first;
+            for (int i = first; i < end; ++i) {
+                const Vec4& b = m_staticBounds[static_cast<std::size_t>(i)];
+                if (SphereVisible(planes, {b.x, b.y, b.z}, b.w)) continue;
+                ++m_stats.culled;
+                add(g, from, i);
+                from = i + 1;
+            }
+            add(g, from, end);
         }
     }
-    std::size_t before = m_instances.size();
-    auto push = [&](const Item& it) {
-        Instance& inst = m_instances.emplace_back();
-        std::memcpy(inst.model, it.model.m.data(), sizeof inst.model);
-        inst.color[0] = it.color.r;
-        inst.color[1] = it.color.g;
-        inst.color[2] = it.color.b;
-        inst.color[3] = it.color.a;
-        inst.emission = it.emission;
-    };
-    for (int g = 0; g < static_cast<int>(m_groups.size()); ++g) {
-        if (m_groups[g].empty()) continue;
-        pass.opaque.push_back(
-            {g / 2, (g % 2) == 1, static_cast<int>(m_instances.size()), static_cast<int>(m_groups[g].size())});
-        for (int i : m_groups[g]) push(m_items[i]);
+    int drawn = 0;
+    for (int g = 0; g < kGroups; ++g)
+        for (const Range& r : pass.runs[static_cast<std::size_t>(g)]) {
+            pass.opaque.push_back({g / 2, (g % 2) == 1, r.first, r.count, false});
+            drawn += r.count;
+        }
+
+    // Transparent ones sorted far to near and grouped where neighbours share
+    // a mesh.
+    m_sortKeys.clear();
+    for (int i : m_transparentItems) {
+        const Item& it = m_items[static_cast<std::size_t>(i)];
+        if (!SphereVisible(planes, it.center, it.radius)) {
+            ++m_stats.culled;
+            continue;
+        }
+        m_sortKeys.push_back({Vec3::Dot(it.center - camPos, camForward), i});
     }
     std::stable_sort(m_sortKeys.begin(), m_sortKeys.end(), [](auto& a, auto& b) { return a.first > b.first; });
     for (auto& [depth, i] : m_sortKeys) {
-        const Item& it = m_items[i];
-        if (!pass.transparent.empty() && pass.transparent.back().mesh == it.mesh &&
-            pass.transparent.back().mirrored == it.mirrored)
+        const Item& it = m_items[static_cast<std::size_t>(i)];
+        int mesh = it.group / 2;
+        bool mirrored = (it.group % 2) == 1;
+        if (!pass.transparent.empty() && pass.transparent.back().mesh == mesh &&
+            pass.transparent.back().mirrored == mirrored)
             ++pass.transparent.back().count;
         else
-            pass.transparent.push_back({it.mesh, it.mirrored, static_cast<int>(m_instances.size()), 1});
-        push(it);
+            pass.transparent.push_back({mesh, mirrored, static_cast<int>(m_instances.size()), 1, true});
+        m_instances.push_back(it.inst);
+        ++drawn;
     }
-    m_stats.meshInstances += static_cast<int>(m_instances.size() - before);
+    m_stats.meshInstances += drawn;
 
     PrepareTrails(scene, now, pass, camPos, cam.transform().right());
     PrepareParticles(scene, pass);
@@ -450,11 +610,12 @@ void GlRenderer::Prepare(World& world, int width, int height) {
     m_debugVerts.clear();
     if (width <= 0 || height <= 0) return;
     const SceneContents& scene = m_collector.Collect(world);
-    Gather(scene);
+    Gather(world, scene);
     GatherLight(scene);
     GatherDebugLines(scene);
 
-    std::vector<Camera*> cameras = scene.cameras;
+    std::vector<Camera*>& cameras = m_cameras;
+    cameras.assign(scene.cameras.begin(), scene.cameras.end());
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     m_stats.cameras = static_cast<int>(cameras.size());
     if (m_passes.size() < cameras.size()) m_passes.resize(cameras.size());
@@ -479,7 +640,7 @@ void GlRenderer::DrawMeshes(const std::vector<Batch>& batches) {
         // a mirroring transform turns them round.
         glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         glBindVertexArray(mesh.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, b.stream ? m_instanceVbo : m_staticVbo);
         auto base = static_cast<std::size_t>(b.first) * stride;
         for (GLuint col = 0; col < 4; ++col)
             glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, stride,
@@ -518,6 +679,27 @@ void GlRenderer::Submit(World& world) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
     };
     upload(m_instanceVbo, m_instances.data(), m_instances.size() * sizeof(Instance));
+    // The static data goes up whole after a layout, else only the chunks
+    // that changed, each group's part of a chunk being one range.
+    if (m_uploadAll) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_staticVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_static.size() * sizeof(Instance)), m_static.data(),
+                     GL_STATIC_DRAW);
+        m_uploadAll = false;
+    } else if (!m_dirtyChunks.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_staticVbo);
+        const std::size_t stride = m_chunks.size() + 1;
+        for (int c : m_dirtyChunks)
+            for (unsigned bits = m_chunks[static_cast<std::size_t>(c)].groups; bits; bits &= bits - 1) {
+                std::size_t at = static_cast<std::size_t>(std::countr_zero(bits)) * stride + static_cast<std::size_t>(c);
+                int first = m_groupStart[at], end = m_groupStart[at + 1];
+                if (end > first)
+                    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first) * sizeof(Instance),
+                                    static_cast<GLsizeiptr>(end - first) * sizeof(Instance), m_static.data() + first);
+            }
+    }
+    for (int c : m_dirtyChunks) m_chunks[static_cast<std::size_t>(c)].dirty = false;
+    m_dirtyChunks.clear();
     upload(m_particleVbo, m_particleData.data(), m_particleData.size() * sizeof(m_particleData[0]));
     upload(m_trailVbo, m_trailVerts.data(), m_trailVerts.size() * sizeof(LineVertex));
     upload(m_debugVbo, m_debugVerts.data(), m_debugVerts.size() * sizeof(LineVertex));

@@ -15,14 +15,15 @@
 
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/World.h"
 #include "platform/sdl/GlCameraEffects.h"
 #include "platform/sdl/GlProgram.h"
 #include "platform/sdl/MeshBuilder.h"
 #include "platform/sdl/SceneCollector.h"
 #include "platform/sdl/UiRenderer.h"
 
-class World;
 class Camera;
+class MeshRenderer;
 class Light;
 
 struct RenderStats {
@@ -74,39 +75,35 @@ private:
         float color[4];
         float emission;
     };
+    static constexpr int kGroups = MeshBuilder::kShapeCount * 2;  // mesh × mirrored
+    // One mesh renderer as last drawn. Opaque ones also sit at `slot` in the
+    // static instance data; transparent ones are sorted each frame.
     struct Item {
-        Mat4 model;
+        MeshRenderer* renderer = nullptr;  // valid while the contents are
+        Instance inst;
         Vec3 center;
-        float radius;
-        Color color;
-        float emission;
-        int mesh;
-        bool mirrored;
-        bool transparent;
-    };
-    // The last frame's item for the renderer at the same place in the scene
-    // contents, kept while its object has not moved and its look is the same.
-    struct Cached {
-        int id = 0;  // the renderer's instance id: addresses are reused
-        unsigned version = 0;
-        bool settled = false;  // drawn unblended, so valid until it moves
-        bool drawn = false;    // false: the transform was broken
-        Color color;
-        float emission = 0;
-        int mesh = -1;
-        Item item;
+        float radius = 0;
+        int group = -1;  // -1: not drawn (an unknown mesh, a broken transform)
+        int chunk = 0;
+        int slot = -1;
+        bool transparent = false;
+        bool blending = false;  // in m_blending
+        long long seen = -1;    // the Prepare that last refreshed it
     };
     // A run of neighbouring items culled together first: a level's tiles lie
     // in order, so most chunks are wholly in or wholly out of view.
     struct Chunk {
-        int first, count;  // in m_items
         Vec3 center;
-        float radius;
+        float radius = -1;  // < 0: no opaque item
+        int opaque = 0;
+        unsigned groups = 0;  // bit per group with items here
+        bool dirty = false;   // its static data changed since the upload
     };
     struct Batch {
         int mesh;
         bool mirrored;
-        int first, count;  // in m_instances
+        int first, count;  // in m_static, or in m_instances when `stream`
+        bool stream;
     };
     struct LineVertex {
         Vec3 position;
@@ -122,10 +119,18 @@ private:
         Color clear;
         bool clears = false;
         std::vector<Batch> opaque, transparent;
+        std::array<std::vector<Range>, kGroups> runs;  // of m_static, per group
         Range particles, trail;
     };
 
-    void Gather(const SceneContents& scene);
+    // Brings the items up to date: all of them when the contents changed,
+    // else the objects the world lists as changed and those still blending.
+    void Gather(World& world, const SceneContents& scene);
+    void Rebuild(const World& world, const SceneContents& scene);
+    // Re-reads one item; returns false when it must move to another batch.
+    bool Refresh(Item& it);
+    // Orders the static data by group, then chunk, then item.
+    void Layout();
     void GatherLight(const SceneContents& scene);
     void GatherDebugLines(const SceneContents& scene);
     void PreparePass(const SceneContents& scene, double now, Camera& camera, Pass& pass);
@@ -138,22 +143,36 @@ private:
     GLint m_uMeshViewProj = -1, m_uLightDir = -1, m_uLightColor = -1, m_uAmbient = -1;
     GLint m_uParticleView = -1, m_uParticleProj = -1, m_uLineViewProj = -1;
     std::array<Mesh, MeshBuilder::kShapeCount> m_meshes{};
-    GLuint m_instanceVbo = 0;
+    GLuint m_instanceVbo = 0, m_staticVbo = 0;
     GLuint m_particleVao = 0, m_particleQuad = 0, m_particleVbo = 0;
     GLuint m_lineVao = 0, m_trailVbo = 0, m_debugVbo = 0;
 
     int m_width = 0, m_height = 0;
     SceneCollector m_collector;
-    std::vector<Item> m_items;
-    std::vector<Cached> m_cache;
+    std::vector<Item> m_items;  // in scene order
+    std::vector<int> m_itemOfObject;  // first item by GameObject::objectIndex(), -1: none
+    std::vector<int> m_blending, m_transparentItems;
     std::vector<Chunk> m_chunks;
+    // Opaque instances by group, then chunk: m_static[m_groupStart[g * (chunks + 1) + c]...] are
+    // group g's in chunk c. Uploaded whole after a layout, else chunk by chunk as they change.
+    std::vector<Instance> m_static;
+    std::vector<Vec4> m_staticBounds;  // each instance's sphere, for chunks partly in view
+    std::vector<int> m_staticItem;
+    std::vector<int> m_groupStart;
+    std::vector<int> m_dirtyChunks;
+    bool m_uploadAll = true, m_relayout = false;
+    unsigned m_contents = 0;
+    World::ChangeCursor m_cursor;
+    long long m_prepares = 0;
+    std::vector<unsigned char> m_chunkView;  // per pass: 0 out, 1 partly in, 2 wholly in
+    std::vector<Camera*> m_cameras;
     std::vector<Pass> m_passes;
     int m_passCount = 0;
     std::vector<Instance> m_instances;
-    std::array<std::vector<int>, MeshBuilder::kShapeCount * 2> m_groups;
     std::vector<std::pair<float, int>> m_sortKeys;
     std::vector<std::array<float, 8>> m_particleData;
-    std::vector<std::pair<float, std::array<float, 8>>> m_particleSort;
+    std::vector<std::pair<float, int>> m_particleSort;
+    std::vector<std::array<float, 8>> m_particleScratch;
     std::vector<LineVertex> m_trailVerts, m_debugVerts;
 
     Vec3 m_lightDir{0, -1, 0};
