@@ -90,11 +90,15 @@ for arg, label in [("-1", "Level1"), ("-2", "Level2"), ("-3", "Level3"), ("10000
            ratio(time(data, f"BM_NlohmannBsonEncodeDecode/{arg}"), ours), "(reference)", lambda v: True)
 
 try:
-    gl = run("bench_renderer", ".")
+    # Median of three: these frames are microseconds between milliseconds of
+    # software GL, so one run moves a lot.
+    gl = run("bench_renderer", ".", repetitions=3)
     empty = time(gl, "BM_Render/empty/0/0/min_time:0.100/manual_time")
-    follow = time(gl, "BM_Render/level_follow_camera/10000/0/min_time:0.100/manual_time")
-    moving = time(gl, "BM_Render/level_follow_camera_moving/10000/1000/min_time:0.100/manual_time")
+    follow = time(gl, "BM_Render/level_follow_camera/10000/0/iterations:400/manual_time")
+    moving = time(gl, "BM_Render/level_follow_camera_moving/10000/1000/iterations:400/manual_time")
+    overview = time(gl, "BM_Render/level_all_in_view/10000/0/iterations:400/manual_time")
     figure("renderer CPU, 10k tiles, follow camera / empty scene", ratio(follow, empty), "<= 2", lambda v: v <= 2)
+    figure("  the same, all 10k in view / empty scene", ratio(overview, empty), "(reference)", lambda v: True)
     # 1,000 tiles moved before each frame against none (times in seconds).
     per_mover = None if moving is None or follow is None else (moving - follow) * 1e9 / 1000
     figure("renderer, cost per moving item (ns)", per_mover, "<= 50", lambda v: v <= 50, "{:.0f}")

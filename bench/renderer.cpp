@@ -152,7 +152,8 @@ void BM_Render(benchmark::State& state, Scene scene) {
 }  // namespace
 
 // The timed part is short and the untimed GL work long: a short minimum keeps
-// the run to seconds on a software rasteriser.
+// the run to seconds on a software rasteriser, and the level frames (whose
+// GL work is milliseconds on one) run a fixed count instead.
 BENCHMARK_CAPTURE(BM_Render, empty, Scene::Empty)
     ->Args({0, 0})
     ->UseManualTime()
@@ -161,12 +162,12 @@ BENCHMARK_CAPTURE(BM_Render, empty, Scene::Empty)
 BENCHMARK_CAPTURE(BM_Render, level_follow_camera, Scene::Level)
     ->Args({10000, 0})
     ->UseManualTime()
-    ->MinTime(0.1)
+    ->Iterations(400)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Render, level_all_in_view, Scene::LevelAllInView)
     ->Args({10000, 0})
     ->UseManualTime()
-    ->MinTime(0.1)
+    ->Iterations(400)
     ->Unit(benchmark::kMicrosecond);
 
 // The cost per moving item: the follow camera's frame with 1,000 of the tiles
@@ -174,7 +175,7 @@ BENCHMARK_CAPTURE(BM_Render, level_all_in_view, Scene::LevelAllInView)
 BENCHMARK_CAPTURE(BM_Render, level_follow_camera_moving, Scene::Level)
     ->Args({10000, 1000})
     ->UseManualTime()
-    ->MinTime(0.1)
+    ->Iterations(400)
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

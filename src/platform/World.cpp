@@ -29,14 +29,25 @@ void World::MarkContentsChanged() {
 }
 
 void World::NoteChanged(GameObject& g) {
-    if (g.m_changedGeneration == m_changedGeneration && g.m_changedIndex >= m_changedRead) return;
-    // Bounded so that a world nobody reads (headless) stays small; reserved
-    // once so that a run's frames do not allocate.
-    constexpr std::size_t kMaxChanged = 1 << 15;
-    if (m_changed.size() >= kMaxChanged) {
+    if (m_changeReaders.empty()) return;
+    if (m_changedAllRead) {
+        m_changedAllRead = false;
+        for (ChangeReader& r : m_changeReaders) r.next = 0;
         m_changed.clear();
         ++m_changedGeneration;
         m_changedRead = 0;
+    }
+    if (g.m_changedGeneration == m_changedGeneration && g.m_changedIndex >= m_changedRead) return;
+    // Bounded, and reserved once so that a run's frames do not allocate.
+    constexpr std::size_t kMaxChanged = 1 << 15;
+    if (m_changed.size() >= kMaxChanged) {
+        // A reader that lost the list before and has not read since is gone.
+        std::erase_if(m_changeReaders, [](const ChangeReader& r) { return r.lost; });
+        for (ChangeReader& r : m_changeReaders) r = {r.owner, 0, true};
+        m_changed.clear();
+        ++m_changedGeneration;
+        m_changedRead = 0;
+        if (m_changeReaders.empty()) return;
     }
     if (m_changed.capacity() == 0) m_changed.reserve(kMaxChanged);
     g.m_changedGeneration = m_changedGeneration;
@@ -44,12 +55,22 @@ void World::NoteChanged(GameObject& g) {
     m_changed.push_back(&g);
 }
 
-bool World::TakeChanged(ChangeCursor& cursor, std::span<GameObject* const>& changed) {
-    bool whole = cursor.generation == m_changedGeneration && cursor.next <= m_changed.size();
-    std::size_t from = whole ? cursor.next : m_changed.size();
-    changed = std::span<GameObject* const>(m_changed.data() + from, m_changed.size() - from);
-    cursor = {m_changedGeneration, m_changed.size()};
+bool World::TakeChanged(const void* reader, std::span<GameObject* const>& changed) {
+    auto it = std::find_if(m_changeReaders.begin(), m_changeReaders.end(),
+                           [&](const ChangeReader& r) { return r.owner == reader; });
+    if (it == m_changeReaders.end()) {
+        m_changeReaders.push_back({reader, m_changed.size(), true});
+        it = m_changeReaders.end() - 1;
+    }
+    bool whole = !it->lost;
+    changed = std::span<GameObject* const>(m_changed.data() + it->next, m_changed.size() - it->next);
+    it->next = m_changed.size();
+    it->lost = false;
     m_changedRead = m_changed.size();
+    // When every reader is at the end, the next change starts the list again
+    // (not now: the span handed out must stay valid).
+    m_changedAllRead = std::all_of(m_changeReaders.begin(), m_changeReaders.end(),
+                                   [&](const ChangeReader& r) { return r.next == m_changed.size(); });
     return whole;
 }
 

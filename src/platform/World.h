@@ -63,16 +63,14 @@ public:
 
     // Objects whose world pose changed (a moved parent moves its children)
     // or whose drawn look changed, so that a reader such as a renderer can
-    // redo only those. Entries may name objects destroyed since: read them
-    // only while contentsVersion() is the one seen at the last read.
-    struct ChangeCursor {
-        unsigned generation = 0;
-        std::size_t next = 0;
-    };
-    // The objects changed since `cursor` last read, each once; the cursor
-    // moves to the end. False when the list has restarted since (it is
-    // bounded): then any object may have changed.
-    bool TakeChanged(ChangeCursor& cursor, std::span<GameObject* const>& changed);
+    // redo only those. Nothing is listed while no reader is open. Entries may
+    // name objects destroyed since: read them only while contentsVersion()
+    // is the one seen at the last read.
+    //
+    // The objects changed since `reader` (any address, one list each) last
+    // read, each once. False when its list overflowed or it is new: then any
+    // object may have changed.
+    bool TakeChanged(const void* reader, std::span<GameObject* const>& changed);
     void NoteChanged(GameObject& g);
 
     // Components of all loaded scenes, in creation order.
@@ -200,10 +198,18 @@ private:
     std::size_t m_objectHoles = 0;
     unsigned m_contentsVersion = 0;
     // See TakeChanged. An object already listed past m_changedRead (where
-    // the latest read stopped) is unread by every reader, so not listed again.
+    // the latest read stopped) is unread by every reader, so not listed
+    // again. The list starts afresh (a new generation) once all have read it.
+    struct ChangeReader {
+        const void* owner;
+        std::size_t next;
+        bool lost;
+    };
+    std::vector<ChangeReader> m_changeReaders;
     std::vector<GameObject*> m_changed;
     unsigned m_changedGeneration = 1;
     std::size_t m_changedRead = 0;
+    bool m_changedAllRead = false;
     std::vector<std::unique_ptr<GameObject>> m_dying;  // freed once destruction is over
     SlotList<Component> m_components;
     // Only components whose type overrides Update / LateUpdate stay here.

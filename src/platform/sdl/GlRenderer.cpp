@@ -383,7 +383,7 @@ void GlRenderer::Layout() {
 void GlRenderer::Gather(World& world, const SceneContents& scene) {
     ++m_prepares;
     std::span<GameObject* const> changed;
-    bool listed = world.TakeChanged(m_cursor, changed);
+    bool listed = world.TakeChanged(this, changed);
     if (m_contents != world.contentsVersion() || !listed) {
         m_contents = world.contentsVersion();
         Rebuild(world, scene);

@@ -162,7 +162,6 @@ private:
     std::vector<int> m_dirtyChunks;
     bool m_uploadAll = true, m_relayout = false;
     unsigned m_contents = 0;
-    World::ChangeCursor m_cursor;
     long long m_prepares = 0;
     std::vector<unsigned char> m_chunkView;  // per pass: 0 out, 1 partly in, 2 wholly in
     std::vector<Camera*> m_cameras;
