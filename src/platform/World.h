@@ -68,8 +68,8 @@ public:
     // is the one seen at the last read.
     //
     // The objects changed since `reader` (any address, one list each) last
-    // read, each once. False when its list overflowed or it is new: then any
-    // object may have changed.
+    // read (twice, at most, when another reader read in between). False when
+    // its list overflowed or it is new: then any object may have changed.
     bool TakeChanged(const void* reader, std::span<GameObject* const>& changed);
     void NoteChanged(GameObject& g);
 

@@ -257,7 +257,7 @@ constexpr int kChunk = 64;
 
 bool GlRenderer::Refresh(Item& it) {
     MeshRenderer* r = it.renderer;
-    const GameObject& go = r->gameObject();
+    const GameObject& go = *it.object;
     it.seen = m_prepares;
     if (go.MovedInLastStep() && !it.blending) {
         it.blending = true;
@@ -267,6 +267,7 @@ bool GlRenderer::Refresh(Item& it) {
     int group = -1;
     const Color color = r->color();
     bool transparent = color.a < 0.999f;
+    Instance& inst = it.slot >= 0 && !transparent ? m_static[static_cast<std::size_t>(it.slot)] : it.inst;
     if (shape >= 0 && shape < MeshBuilder::kShapeCount) {
         const Mat4 m = go.InterpolatedMatrix(m_alpha);
         // A broken transform must not poison the frame.
@@ -277,12 +278,12 @@ bool GlRenderer::Refresh(Item& it) {
             group = shape * 2 + (det < 0 ? 1 : 0);
             it.center = {m.m[12], m.m[13], m.m[14]};
             it.radius = m_meshes[shape].radius * std::sqrt(scale2);
-            std::memcpy(it.inst.model, m.m.data(), sizeof it.inst.model);
-            it.inst.color[0] = color.r;
-            it.inst.color[1] = color.g;
-            it.inst.color[2] = color.b;
-            it.inst.color[3] = color.a;
-            it.inst.emission = r->emission();
+            std::memcpy(inst.model, m.m.data(), sizeof inst.model);
+            inst.color[0] = color.r;
+            inst.color[1] = color.g;
+            inst.color[2] = color.b;
+            inst.color[3] = color.a;
+            inst.emission = r->emission();
         }
     }
     bool same = group == it.group && transparent == it.transparent;
@@ -290,7 +291,6 @@ bool GlRenderer::Refresh(Item& it) {
     it.transparent = transparent;
     if (!same) return false;
     if (it.slot >= 0) {
-        m_static[it.slot] = it.inst;
         m_staticBounds[it.slot] = {it.center.x, it.center.y, it.center.z, it.radius};
         Chunk& ch = m_chunks[it.chunk];
         Enclose(ch.center, ch.radius, it.center, it.radius);
@@ -309,8 +309,9 @@ void GlRenderer::Rebuild(const World& world, const SceneContents& scene) {
     for (std::size_t n = 0; n < m_items.size(); ++n) {
         Item& it = m_items[n];
         it.renderer = scene.meshes[n];
+        it.object = &it.renderer->gameObject();
         it.chunk = static_cast<int>(n / kChunk);
-        int obj = it.renderer->gameObject().objectIndex();
+        int obj = it.object->objectIndex();
         if (obj >= 0 && static_cast<std::size_t>(obj) < m_itemOfObject.size() && m_itemOfObject[obj] < 0)
             m_itemOfObject[obj] = static_cast<int>(n);
         Refresh(it);
@@ -329,6 +330,9 @@ void GlRenderer::Layout() {
     m_groupStart.assign(static_cast<std::size_t>(kGroups * stride), 0);
     std::vector<int>& start = m_groupStart;
     for (Item& it : m_items) {
+        // An opaque item's latest instance is in its old place.
+        if (it.slot >= 0 && !it.transparent && static_cast<std::size_t>(it.slot) < m_static.size())
+            it.inst = m_static[static_cast<std::size_t>(it.slot)];
         it.slot = -1;
         if (it.group < 0) continue;
         if (it.transparent) {
@@ -392,7 +396,7 @@ void GlRenderer::Gather(World& world, const SceneContents& scene) {
             auto obj = static_cast<std::size_t>(g->objectIndex());
             if (obj >= m_itemOfObject.size() || m_itemOfObject[obj] < 0) continue;
             for (auto n = static_cast<std::size_t>(m_itemOfObject[obj]);
-                 n < m_items.size() && &m_items[n].renderer->gameObject() == g; ++n)
+                 n < m_items.size() && m_items[n].object == g; ++n)
                 if (m_items[n].seen != m_prepares && !Refresh(m_items[n])) m_relayout = true;
         }
         // Drawn blended until a step leaves them alone, then once more where
@@ -401,7 +405,7 @@ void GlRenderer::Gather(World& world, const SceneContents& scene) {
         for (std::size_t k = 0; k < m_blending.size(); ++k) {
             Item& it = m_items[static_cast<std::size_t>(m_blending[k])];
             if (it.seen != m_prepares && !Refresh(it)) m_relayout = true;
-            if (it.renderer->gameObject().MovedInLastStep())
+            if (it.object->MovedInLastStep())
                 m_blending[kept++] = m_blending[k];
             else
                 it.blending = false;

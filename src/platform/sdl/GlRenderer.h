@@ -80,7 +80,8 @@ private:
     // static instance data; transparent ones are sorted each frame.
     struct Item {
         MeshRenderer* renderer = nullptr;  // valid while the contents are
-        Instance inst;
+        const GameObject* object = nullptr;
+        Instance inst;  // transparent ones' (opaque ones' is at m_static[slot])
         Vec3 center;
         float radius = 0;
         int group = -1;  // -1: not drawn (an unknown mesh, a broken transform)
