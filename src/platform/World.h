@@ -68,7 +68,7 @@ public:
     // is the one seen at the last read.
     //
     // The objects changed since `reader` (any address, one list each) last
-    // read (twice, at most, when another reader read in between). False when
+    // read (again, if another reader read in between). False when
     // its list overflowed or it is new: then any object may have changed.
     bool TakeChanged(const void* reader, std::span<GameObject* const>& changed);
     void NoteChanged(GameObject& g);
