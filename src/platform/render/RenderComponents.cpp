@@ -12,9 +12,8 @@ HB_REGISTER_COMPONENT(Camera, Component, HB_FIELD(Camera, fieldOfView), HB_FIELD
 HB_REGISTER_COMPONENT(MeshRenderer, Component, (MakeField<MeshRenderer, &MeshRenderer::m_mesh>("mesh")),
                       (MakeField<MeshRenderer, &MeshRenderer::m_color>("color")),
                       (MakeField<MeshRenderer, &MeshRenderer::m_emission>("emission")),
-                      HB_FIELD(MeshRenderer, lightmapIndex),
-                      HB_FIELD(MeshRenderer, lightmapScaleOffset), HB_FIELD(MeshRenderer, lightProbeUsage),
-                      HB_FIELD(MeshRenderer, reflectionProbeUsage))
+                      HB_FIELD(MeshRenderer, lightmapIndex), HB_FIELD(MeshRenderer, lightmapScaleOffset),
+                      HB_FIELD(MeshRenderer, lightProbeUsage), HB_FIELD(MeshRenderer, reflectionProbeUsage))
 HB_REGISTER_COMPONENT(Light, Component, HB_FIELD(Light, color), HB_FIELD(Light, intensity), HB_FIELD(Light, ambient))
 
 void MeshRenderer::LookChanged() {

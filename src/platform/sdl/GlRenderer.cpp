@@ -364,7 +364,8 @@ void GlRenderer::Layout() {
         m_staticItem[it.slot] = static_cast<int>(&it - m_items.data());
         Chunk& ch = m_chunks[it.chunk];
         auto& [lo, hi] = box[it.chunk];
-        Vec3 l = it.center - Vec3{it.radius, it.radius, it.radius}, h = it.center + Vec3{it.radius, it.radius, it.radius};
+        Vec3 l = it.center - Vec3{it.radius, it.radius, it.radius},
+             h = it.center + Vec3{it.radius, it.radius, it.radius};
         if (ch.opaque == 0) {
             lo = l;
             hi = h;
@@ -375,8 +376,16 @@ void GlRenderer::Layout() {
         ++ch.opaque;
         ch.groups |= 1u << it.group;
     }
+    m_parts.clear();
     for (int c = 0; c < chunks; ++c) {
         Chunk& ch = m_chunks[c];
+        ch.firstPart = static_cast<int>(m_parts.size());
+        for (unsigned bits = ch.groups; bits; bits &= bits - 1) {
+            int g = std::countr_zero(bits);
+            m_parts.push_back({g, start[static_cast<std::size_t>(g * stride + c)],
+                               start[static_cast<std::size_t>(g * stride + c + 1)]});
+        }
+        ch.parts = static_cast<int>(m_parts.size()) - ch.firstPart;
         if (ch.opaque == 0) continue;
         auto& [lo, hi] = box[c];
         ch.center = (lo + hi) * 0.5f;
@@ -395,8 +404,8 @@ void GlRenderer::Gather(World& world, const SceneContents& scene) {
         for (GameObject* g : changed) {
             auto obj = static_cast<std::size_t>(g->objectIndex());
             if (obj >= m_itemOfObject.size() || m_itemOfObject[obj] < 0) continue;
-            for (auto n = static_cast<std::size_t>(m_itemOfObject[obj]);
-                 n < m_items.size() && m_items[n].object == g; ++n)
+            for (auto n = static_cast<std::size_t>(m_itemOfObject[obj]); n < m_items.size() && m_items[n].object == g;
+                 ++n)
                 if (m_items[n].seen != m_prepares && !Refresh(m_items[n])) m_relayout = true;
         }
         // Drawn blended until a step leaves them alone, then once more where
@@ -518,7 +527,6 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
     // in view adds all its instances of a group, one partly in view those of
     // its instances that are, one out of view none.
     const int chunks = static_cast<int>(m_chunks.size());
-    const int stride = chunks + 1;
     for (auto& r : pass.runs) r.clear();
     auto add = [&](int g, int first, int end) {
         if (end <= first) return;
@@ -546,10 +554,8 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
             continue;
         }
         bool whole = nearest >= ch.radius;
-        for (unsigned bits = ch.groups; bits; bits &= bits - 1) {
-            int g = std::countr_zero(bits);
-            int first = m_groupStart[static_cast<std::size_t>(g * stride + c)];
-            int end = m_groupStart[static_cast<std::size_t>(g * stride + c + 1)];
+        for (int k = ch.firstPart; k < ch.firstPart + ch.parts; ++k) {
+            const auto [g, first, end] = m_parts[static_cast<std::size_t>(k)];
             if (whole) {
                 add(g, first, end);
                 continue;
@@ -692,15 +698,15 @@ void GlRenderer::Submit(World& world) {
         m_uploadAll = false;
     } else if (!m_dirtyChunks.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, m_staticVbo);
-        const std::size_t stride = m_chunks.size() + 1;
-        for (int c : m_dirtyChunks)
-            for (unsigned bits = m_chunks[static_cast<std::size_t>(c)].groups; bits; bits &= bits - 1) {
-                std::size_t at = static_cast<std::size_t>(std::countr_zero(bits)) * stride + static_cast<std::size_t>(c);
-                int first = m_groupStart[at], end = m_groupStart[at + 1];
+        for (int c : m_dirtyChunks) {
+            const Chunk& ch = m_chunks[static_cast<std::size_t>(c)];
+            for (int k = ch.firstPart; k < ch.firstPart + ch.parts; ++k) {
+                auto [g, first, end] = m_parts[static_cast<std::size_t>(k)];
                 if (end > first)
                     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first) * sizeof(Instance),
                                     static_cast<GLsizeiptr>(end - first) * sizeof(Instance), m_static.data() + first);
             }
+        }
     }
     for (int c : m_dirtyChunks) m_chunks[static_cast<std::size_t>(c)].dirty = false;
     m_dirtyChunks.clear();

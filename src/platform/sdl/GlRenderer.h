@@ -97,8 +97,14 @@ private:
         Vec3 center;
         float radius = -1;  // < 0: no opaque item
         int opaque = 0;
-        unsigned groups = 0;  // bit per group with items here
-        bool dirty = false;   // its static data changed since the upload
+        unsigned groups = 0;           // bit per group with items here
+        bool dirty = false;            // its static data changed since the upload
+        int firstPart = 0, parts = 0;  // in m_parts
+    };
+    // One group's instances in one chunk, kept chunk by chunk so that culling
+    // reads them in order.
+    struct Part {
+        int group, first, end;  // in m_static
     };
     struct Batch {
         int mesh;
@@ -150,7 +156,7 @@ private:
 
     int m_width = 0, m_height = 0;
     SceneCollector m_collector;
-    std::vector<Item> m_items;  // in scene order
+    std::vector<Item> m_items;        // in scene order
     std::vector<int> m_itemOfObject;  // first item by GameObject::objectIndex(), -1: none
     std::vector<int> m_blending, m_transparentItems;
     std::vector<Chunk> m_chunks;
@@ -160,6 +166,7 @@ private:
     std::vector<Vec4> m_staticBounds;  // each instance's sphere, for chunks partly in view
     std::vector<int> m_staticItem;
     std::vector<int> m_groupStart;
+    std::vector<Part> m_parts;
     std::vector<int> m_dirtyChunks;
     bool m_uploadAll = true, m_relayout = false;
     unsigned m_contents = 0;
