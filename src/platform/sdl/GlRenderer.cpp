@@ -267,7 +267,8 @@ bool GlRenderer::Refresh(Item& it) {
     int group = -1;
     const Color color = r->color();
     bool transparent = color.a < 0.999f;
-    Instance& inst = it.slot >= 0 && !transparent ? m_static[static_cast<std::size_t>(it.slot)] : it.inst;
+    Instance& inst = it.slot >= 0 && !transparent ? m_static[static_cast<std::size_t>(it.slot)]
+                                                  : m_itemInst[static_cast<std::size_t>(&it - m_items.data())];
     if (shape >= 0 && shape < MeshBuilder::kShapeCount) {
         const Mat4 m = go.InterpolatedMatrix(m_alpha);
         // A broken transform must not poison the frame.
@@ -304,6 +305,7 @@ bool GlRenderer::Refresh(Item& it) {
 
 void GlRenderer::Rebuild(const World& world, const SceneContents& scene) {
     m_items.assign(scene.meshes.size(), Item{});
+    m_itemInst.assign(scene.meshes.size(), Instance{});
     m_blending.clear();
     m_itemOfObject.assign(world.objects().size(), -1);
     for (std::size_t n = 0; n < m_items.size(); ++n) {
@@ -332,7 +334,7 @@ void GlRenderer::Layout() {
     for (Item& it : m_items) {
         // An opaque item's latest instance is in its old place.
         if (it.slot >= 0 && !it.transparent && static_cast<std::size_t>(it.slot) < m_static.size())
-            it.inst = m_static[static_cast<std::size_t>(it.slot)];
+            m_itemInst[static_cast<std::size_t>(&it - m_items.data())] = m_static[static_cast<std::size_t>(it.slot)];
         it.slot = -1;
         if (it.group < 0) continue;
         if (it.transparent) {
@@ -359,7 +361,7 @@ void GlRenderer::Layout() {
         if (it.group < 0 || it.transparent) continue;
         int& at = fill[static_cast<std::size_t>(it.group * stride + it.chunk)];
         it.slot = at++;
-        m_static[it.slot] = it.inst;
+        m_static[it.slot] = m_itemInst[static_cast<std::size_t>(&it - m_items.data())];
         m_staticBounds[it.slot] = {it.center.x, it.center.y, it.center.z, it.radius};
         m_staticItem[it.slot] = static_cast<int>(&it - m_items.data());
         Chunk& ch = m_chunks[it.chunk];
@@ -599,7 +601,7 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
             ++pass.transparent.back().count;
         else
             pass.transparent.push_back({mesh, mirrored, static_cast<int>(m_instances.size()), 1, true});
-        m_instances.push_back(it.inst);
+        m_instances.push_back(m_itemInst[static_cast<std::size_t>(i)]);
         ++drawn;
     }
     m_stats.meshInstances += drawn;

@@ -81,7 +81,6 @@ private:
     struct Item {
         MeshRenderer* renderer = nullptr;  // valid while the contents are
         const GameObject* object = nullptr;
-        Instance inst;  // transparent ones' (opaque ones' is at m_static[slot])
         Vec3 center;
         float radius = 0;
         int group = -1;  // -1: not drawn (an unknown mesh, a broken transform)
@@ -156,7 +155,10 @@ private:
 
     int m_width = 0, m_height = 0;
     SceneCollector m_collector;
-    std::vector<Item> m_items;        // in scene order
+    std::vector<Item> m_items;  // in scene order
+    // Each item's instance while it has no place in m_static (transparent
+    // ones), and where an opaque one's is kept across a layout.
+    std::vector<Instance> m_itemInst;
     std::vector<int> m_itemOfObject;  // first item by GameObject::objectIndex(), -1: none
     std::vector<int> m_blending, m_transparentItems;
     std::vector<Chunk> m_chunks;
