@@ -90,12 +90,12 @@ LevelParts CollectParts(const GameObject& group) {
     LevelParts parts;
     std::vector<std::pair<std::vector<std::size_t>, Grid*>> grids;
     for (Component* c : group.world().FindObjectsOfType<Component>(false)) {
-        if (auto* e = dynamic_cast<BaseElement*>(c)) {
+        if (auto* e = ComponentCast<BaseElement>(c)) {
             if (dynamic_cast<BaseTile*>(e)) parts.kinds[0].push_back(e);
             if (dynamic_cast<BaseEnemy*>(e)) parts.kinds[1].push_back(e);
             if (dynamic_cast<BaseMidground*>(e)) parts.kinds[2].push_back(e);
             if (dynamic_cast<BaseTriggerBox*>(e)) parts.kinds[3].push_back(e);
-        } else if (auto* g = dynamic_cast<Grid*>(c)) {
+        } else if (auto* g = ComponentCast<Grid>(c)) {
             if (auto key = WalkOrder(group, *g); !key.empty()) grids.emplace_back(std::move(key), g);
         }
     }
