@@ -117,14 +117,21 @@ SelectViewModule::Node::Node(GameObject& obj, const ISongLevels::Song& song) : m
     // A song's level is made, not authored: there is nothing to open in the editor.
     if (GameObject* edit = obj.Find("Edit")) edit->SetActive(false);
     // A song's records are kept under its level's scene, which names the song's bytes.
-    std::string scene = ISongLevels::Installed() ? ISongLevels::Installed()->SceneNameOf(song.file) : std::string();
+    // Each difficulty makes its own level, with its own records.
+    std::string scene = ISongLevels::Installed()
+                            ? ISongLevels::Installed()->SceneNameOf(song.file, ISongLevels::Chosen())
+                            : std::string();
     if (GameObject* best = obj.Find("Best"))
         if (auto* text = best->GetComponent<Text>()) {
             LevelRecords records = LevelRecords::Current();
-            text->text = scene.empty()                 ? "unreadable"
-                         : records.Wins(scene) > 0     ? "complete"
-                         : records.Attempts(scene) > 0 ? "best " + std::to_string(records.Best(scene)) + "%"
-                                                       : "new";
+            if (scene.empty())
+                ScreenTexts::Show(*text, TextIds::kSongUnreadable);
+            else if (records.Wins(scene) > 0)
+                ScreenTexts::Show(*text, TextIds::kComplete);
+            else if (records.Attempts(scene) > 0)
+                ScreenTexts::Show(*text, TextIds::kBest, {std::to_string(records.Best(scene))});
+            else
+                ScreenTexts::Show(*text, TextIds::kSongNew);
         }
     if (m_button) {
         const std::string file = song.file;
@@ -164,6 +171,14 @@ GameObject* SelectViewModule::OnCreate() {
         if (auto* button = songs->GetComponent<Button>())
             button->onClick.AddListener([this] { ShowSongs(!m_showSongs); });
     }
+    // Easy, normal, hard and round again; the list's records follow.
+    if (GameObject* difficulty = Named(objects, "Difficulty"))
+        if (auto* button = difficulty->GetComponent<Button>())
+            button->onClick.AddListener([this] {
+                const int next = (static_cast<int>(ISongLevels::Chosen()) + 1) % 3;
+                ISongLevels::Choose(static_cast<ISongLevels::Difficulty>(next));
+                ShowSongs(true);
+            });
     m_songsHint.Reset(Named(objects, "SongsHint"));
     return root;
 }
@@ -208,10 +223,13 @@ void SelectViewModule::Fill() {
         }
         label("SongsHint", TextIds::kSongsHint, m_nodes.empty(), {songs->Folder()});
         label("Songs", TextIds::kLevels, true);
+        constexpr int kDifficultyTexts[] = {TextIds::kSongsEasy, TextIds::kSongsNormal, TextIds::kSongsHard};
+        label("Difficulty", kDifficultyTexts[static_cast<int>(ISongLevels::Chosen())], true);
         label("Title", TextIds::kYourMusic, true);
         return;
     }
     label("SongsHint", 0, false);
+    label("Difficulty", 0, false);
     if (ISongLevels::Installed()) label("Songs", TextIds::kYourMusic, true);
     label("Title", TextIds::kLevelSelectTitle, true);
     const auto& rows =

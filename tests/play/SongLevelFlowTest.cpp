@@ -77,7 +77,7 @@ TEST_F(SongLevelFlowTest, ASongInTheFolderIsListedMadeIntoALevelAndWon) {
     for (int i = 0; i < 600 && !RunShell::Instance->StartShown(); ++i) world.Step(kDt);
     ASSERT_TRUE(RunShell::Instance->StartShown()) << LogText();
     const std::string scene = world.scenes().activeSceneName();
-    EXPECT_EQ(scene, songs.SceneNameOf((folder / "Drums.wav").string()));
+    EXPECT_EQ(scene, songs.SceneNameOf((folder / "Drums.wav").string(), ISongLevels::Difficulty::Normal));
 
     // The same song and seed make the same level, so its taps are known.
     std::string error;
@@ -136,5 +136,49 @@ TEST_F(SongLevelFlowTest, AnEmptyFolderSaysWhereSongsGo) {
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->gameObject().activeInHierarchy());
     EXPECT_NE(hint->text.find(folder.Path().string()), std::string::npos) << hint->text;
+}
+}  // namespace
+
+namespace {
+// The difficulty button beside the song list: it goes round easy, normal and
+// hard, is kept with the preferences, and a song's level is made at it.
+TEST_F(SongLevelFlowTest, TheChosenDifficultyMakesItsOwnLevel) {
+    SelectViewModule& select = OpenSongList();
+    auto difficultyText = [&] {
+        for (Text* t : world.FindObjectsOfType<Text>(true))
+            if (t->gameObject().parent() && t->gameObject().parent()->name() == "Difficulty")
+                return t->gameObject().activeInHierarchy() ? t->text : std::string("(hidden)");
+        return std::string("(none)");
+    };
+    EXPECT_EQ(difficultyText(), "Difficulty: Normal");
+    Click({-420, -340});
+    EXPECT_EQ(difficultyText(), "Difficulty: Hard");
+    EXPECT_EQ(prefs.GetInt("Songs.Difficulty", -1), 2);
+    Click({-420, -340});
+    EXPECT_EQ(difficultyText(), "Difficulty: Easy");
+    EXPECT_EQ(prefs.GetInt("Songs.Difficulty", -1), 0);
+
+    const std::string file = (folder / "Drums.wav").string();
+    const std::string easy = songs.SceneNameOf(file, ISongLevels::Difficulty::Easy);
+    EXPECT_NE(easy, songs.SceneNameOf(file, ISongLevels::Difficulty::Normal));
+    const SelectViewModule::Node* drums = Entry(select, "Drums");
+    ASSERT_NE(drums, nullptr);
+    drums->m_button->onClick.Invoke();
+    for (int i = 0; i < 600 && !RunShell::Instance->StartShown(); ++i) world.Step(kDt);
+    ASSERT_TRUE(RunShell::Instance->StartShown()) << LogText();
+    EXPECT_EQ(world.scenes().activeSceneName(), easy);
+}
+
+// The levels' list has no difficulty: the button shows with the songs only.
+TEST_F(SongLevelFlowTest, TheDifficultyButtonShowsWithTheSongsOnly) {
+    SelectViewModule& select = OpenSongList();
+    GameObject* button = nullptr;
+    for (Button* b : world.FindObjectsOfType<Button>(true))
+        if (b->gameObject().name() == "Difficulty") button = &b->gameObject();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->activeInHierarchy());
+    Click({420, -340});  // back to the levels
+    EXPECT_FALSE(select.showingSongs());
+    EXPECT_FALSE(button->activeInHierarchy());
 }
 }  // namespace
