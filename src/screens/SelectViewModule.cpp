@@ -1,10 +1,12 @@
 #include "screens/SelectViewModule.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/GameApp.h"
 #include "app/StateManager.h"
 #include "app/ViewTools.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/SceneFile.h"
 #include "platform/World.h"
@@ -191,16 +193,50 @@ void SelectViewModule::ShowSongs(bool songs) {
 }
 
 GameObject& SelectViewModule::AddEntry() {
-    // Entries stack downwards from the template's place, as a list does.
     GameObject* nodeTemplate = m_nodeTemplate.Get();
-    auto* templateRect = nodeTemplate->GetComponent<RectTransform>();
-    const float step = (templateRect ? templateRect->sizeDelta.y : 0) + kEntrySpacing;
     GameObject& copy = SceneFile::Instantiate(*nodeTemplate);
     copy.SetParent(m_viewContent.Get(), true);
     copy.SetLocalScale(Vec3::One());
-    copy.SetLocalPosition(nodeTemplate->localPosition() - Vec3{0, step * static_cast<float>(m_nodes.size()), 0});
-    copy.SetActive(true);
+    copy.SetActive(false);  // ScrollTo places and shows it
     return copy;
+}
+
+// Entries stack downwards from the template's place, as a list does; those
+// scrolled past are hidden.
+void SelectViewModule::ScrollTo(int first) {
+    const int count = static_cast<int>(m_nodes.size());
+    m_first = std::clamp(first, 0, std::max(0, count - kShownEntries));
+    GameObject* nodeTemplate = m_nodeTemplate.Get();
+    if (!nodeTemplate) return;
+    auto* templateRect = nodeTemplate->GetComponent<RectTransform>();
+    const float step = (templateRect ? templateRect->sizeDelta.y : 0) + kEntrySpacing;
+    for (int i = 0; i < count; ++i) {
+        GameObject* entry = m_nodes[static_cast<std::size_t>(i)].m_sceneObject.Get();
+        if (!entry) continue;
+        const bool shown = i >= m_first && i < m_first + kShownEntries;
+        if (shown)
+            entry->SetLocalPosition(nodeTemplate->localPosition() - Vec3{0, step * static_cast<float>(i - m_first), 0});
+        entry->SetActive(shown);
+    }
+}
+
+void SelectViewModule::ShowEntry(int index) {
+    if (index < 0) return;
+    if (index < m_first)
+        ScrollTo(index);
+    else if (index >= m_first + kShownEntries)
+        ScrollTo(index - kShownEntries + 1);
+}
+
+void SelectViewModule::OnUpdate(float, float) {
+    if (m_nodes.size() <= static_cast<std::size_t>(kShownEntries)) return;
+    const Input& in = Engine::world().input();
+    int by = 0;
+    if (in.KeyDown(Input::kWheelUp)) by -= 1;
+    if (in.KeyDown(Input::kWheelDown)) by += 1;
+    if (in.KeyDown("PageUp")) by -= kShownEntries;
+    if (in.KeyDown("PageDown")) by += kShownEntries;
+    if (by != 0) ScrollTo(m_first + by);
 }
 
 void SelectViewModule::Fill() {
@@ -221,6 +257,7 @@ void SelectViewModule::Fill() {
             GameObject& entry = AddEntry();
             m_nodes.emplace_back(entry, song);
         }
+        ScrollTo(0);
         label("SongsHint", TextIds::kSongsHint, m_nodes.empty(), {songs->Folder()});
         label("Songs", TextIds::kLevels, true);
         constexpr int kDifficultyTexts[] = {TextIds::kSongsEasy, TextIds::kSongsNormal, TextIds::kSongsHard};
@@ -239,6 +276,7 @@ void SelectViewModule::Fill() {
         GameObject& entry = AddEntry();
         m_nodes.emplace_back(entry, row);
     }
+    ScrollTo(0);
 }
 
 void SelectViewModule::OnOpen(const std::any&) {

@@ -182,3 +182,46 @@ TEST_F(SongLevelFlowTest, TheDifficultyButtonShowsWithTheSongsOnly) {
     EXPECT_FALSE(button->activeInHierarchy());
 }
 }  // namespace
+
+namespace {
+// More songs than fit: eight at a time, scrolled by the wheel, Page Up/Down
+// and by walking the list with the keys.
+TEST_F(SongLevelFlowTest, ALongSongListScrolls) {
+    for (int i = 0; i < 10; ++i)
+        std::filesystem::copy_file(folder / "Drums.wav", folder / ("Take " + std::to_string(10 + i) + ".wav"));
+    SelectViewModule& select = OpenSongList();
+    const auto& nodes = select.nodes();
+    ASSERT_EQ(nodes.size(), 12u);
+    auto shown = [&] {
+        std::vector<int> at;
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].m_sceneObject->activeInHierarchy()) at.push_back(int(i));
+        return at;
+    };
+    auto key = [&](std::string_view name) {
+        world.input().PressKey(name);
+        world.Step(kDt);
+        world.input().ReleaseKey(name);
+        world.Step(kDt);
+    };
+    const std::vector<int> top{0, 1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(shown(), top);
+    const float firstY = nodes[0].m_sceneObject->localPosition().y;
+
+    world.input().TurnWheel(-1);
+    Steps(2);
+    EXPECT_EQ(select.firstShown(), 1);
+    EXPECT_FALSE(nodes[0].m_sceneObject->activeInHierarchy());
+    EXPECT_FLOAT_EQ(nodes[1].m_sceneObject->localPosition().y, firstY) << "the first shown takes the top place";
+    key("PageDown");
+    EXPECT_EQ(select.firstShown(), 4) << "no further than the last page";
+    EXPECT_EQ(shown(), (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+    key("PageUp");
+    EXPECT_EQ(shown(), top);
+
+    // Walking down past the last shown entry brings it into view.
+    for (int i = 0; i < 9; ++i) key("Down");
+    EXPECT_TRUE(nodes[9].m_sceneObject->activeInHierarchy());
+    EXPECT_EQ(select.firstShown(), 2);
+}
+}  // namespace
