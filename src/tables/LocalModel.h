@@ -137,7 +137,7 @@ public:
 
     // The record under `key`, or null with a warning.
     std::shared_ptr<T> GetElementById(Key key) const {
-        if (const std::size_t* at = beansMap.Find(key)) return beans[*at];
+        if (const std::size_t at = beansMap.Find(key); at != TableKeyIndex<Key>::kNone) return beans[at];
         Log::Warning(FullClassName() + " find element Error key = " + std::to_string(key));
         return nullptr;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 template <typename Key>
@@ -15,16 +16,17 @@ public:
     std::size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
 
+    // Positions are those of a table's records, so below 2^31.
     void Add(const Key& key, std::size_t position) {
         if (!m_entries.empty()) {
             Entry& last = m_entries.back();
             if (last.key == key) {
-                last.position = position;
+                last.position = static_cast<std::uint32_t>(position);
                 return;
             }
             if (key < last.key) m_sorted = false;
         }
-        m_entries.push_back({key, position});
+        m_entries.push_back({key, static_cast<std::uint32_t>(position)});
     }
 
     // Sorts what came out of order, keeping the last position of each key.
@@ -43,17 +45,18 @@ public:
         m_sorted = true;
     }
 
-    // The position under `key`, or null. Only a sealed index answers truly.
-    const std::size_t* Find(const Key& key) const {
+    // The position under `key`, or kNone. Only a sealed index answers truly.
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t Find(const Key& key) const {
         auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
                                    [](const Entry& e, const Key& k) { return e.key < k; });
-        return it != m_entries.end() && !(key < it->key) ? &it->position : nullptr;
+        return it != m_entries.end() && !(key < it->key) ? it->position : kNone;
     }
 
 private:
     struct Entry {
         Key key;
-        std::size_t position;
+        std::uint32_t position;
     };
     std::vector<Entry> m_entries;
     bool m_sorted = true;
