@@ -82,7 +82,11 @@ public:
                     const std::shared_ptr<const LocalBean::Bytes> unowned(std::shared_ptr<void>(), &bytes);
                     for (int i = 0; i < count; ++i) {
                         if (store->chunks.empty() || store->chunks.back().size() == store->chunks.back().capacity()) {
-                            store->chunks.emplace_back().reserve(std::min<std::size_t>(fits(count - i), kChunkRecords));
+                            // Blocks double up to a limit, so a count the file cannot
+                            // hold costs little before the read fails.
+                            const std::size_t grown =
+                                store->chunks.empty() ? kFirstChunkRecords : 2 * store->chunks.back().capacity();
+                            store->chunks.emplace_back().reserve(std::min({fits(count - i), grown, kChunkRecords}));
                         }
                         std::vector<T>& chunk = store->chunks.back();
                         T& bean = chunk.emplace_back();
@@ -118,8 +122,10 @@ public:
     // True when the factory makes exactly a T (the usual case), whose records
     // can then be made side by side in one block.
     static bool FactoryMakesT(const BeanBuilder& builder) {
-        std::unique_ptr<LocalBean> sample = builder.createBean();
-        return sample && typeid(*sample) == typeid(T);
+        const std::unique_ptr<LocalBean> sample = builder.createBean();
+        if (!sample) return false;
+        const LocalBean& made = *sample;
+        return typeid(made) == typeid(T);
     }
 
     // The big-endian record count in the first four bytes.
@@ -156,6 +162,7 @@ private:
         LocalBean::Bytes bytes;
         std::vector<std::vector<T>> chunks;
     };
+    static constexpr std::size_t kFirstChunkRecords = 1 << 10;
     static constexpr std::size_t kChunkRecords = 1 << 16;
     static constexpr std::size_t kPrefetchAhead = 16;
 
