@@ -128,7 +128,7 @@ void BM_TableNotesAlone(benchmark::State& state) {
 
 // --- Bson
 
-// The map table of a level (a shipped one for -1..-3, else generated).
+// The map table of a level (a shipped one for -1..-8, else generated).
 const TileMapScripTable& Table(int which) {
     static std::map<int, TileMapScripTable> made;
     auto it = made.find(which);
@@ -210,7 +210,7 @@ BENCHMARK(BM_LevelExport)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableByteScan)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableRead)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableNotesAlone)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BsonEncodeDecode)->Arg(-1)->Arg(-2)->Arg(-3)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NlohmannBsonEncodeDecode)->Arg(-1)->Arg(-2)->Arg(-3)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NlohmannBsonOnly)->Arg(-1)->Arg(-2)->Arg(-3)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BsonEncodeDecode)->DenseRange(-8, -1)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannBsonEncodeDecode)->DenseRange(-8, -1)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannBsonOnly)->DenseRange(-8, -1)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -149,8 +149,12 @@ void RunShell::Tick() {
                 std::vector<Button*> buttons;
                 for (const auto& node : select->nodes()) buttons.push_back(node.m_button.Get());
                 m_selectNav.SetButtons(buttons);
+                m_selectNav.WalkHidden(true);
             }
+            const int was = m_selectNav.selected();
             m_selectNav.Tick(input);
+            // A walk past the shown entries scrolls to the highlight.
+            if (m_selectNav.selected() != was) select->ShowEntry(m_selectNav.selected());
         }
         return;
     }
