@@ -176,13 +176,15 @@ GameObject* SelectViewModule::OnCreate() {
     // Easy, normal, hard and round again; the list's records follow.
     if (GameObject* difficulty = Named(objects, "Difficulty"))
         if (auto* button = difficulty->GetComponent<Button>())
-            button->onClick.AddListener([this] {
-                const int next = (static_cast<int>(ISongLevels::Chosen()) + 1) % 3;
-                ISongLevels::Choose(static_cast<ISongLevels::Difficulty>(next));
-                ShowSongs(true);
-            });
+            button->onClick.AddListener([this] { StepDifficulty(1); });
     m_songsHint.Reset(Named(objects, "SongsHint"));
     return root;
+}
+
+void SelectViewModule::StepDifficulty(int direction) {
+    const int next = ((static_cast<int>(ISongLevels::Chosen()) + direction) % 3 + 3) % 3;
+    ISongLevels::Choose(static_cast<ISongLevels::Difficulty>(next));
+    ShowSongs(true);
 }
 
 void SelectViewModule::ShowSongs(bool songs) {

@@ -62,6 +62,8 @@ public:
     // The list shows the player's own songs instead of the levels.
     bool showingSongs() const { return m_showSongs; }
     void ShowSongs(bool songs);
+    // The song levels' difficulty one step on (or back), and the list again.
+    void StepDifficulty(int direction);
     // The first entry shown; scrolls so that entry `index` is shown.
     int firstShown() const { return m_first; }
     void ShowEntry(int index);

@@ -181,6 +181,29 @@ TEST_F(SongLevelFlowTest, TheDifficultyButtonShowsWithTheSongsOnly) {
     EXPECT_FALSE(select.showingSongs());
     EXPECT_FALSE(button->activeInHierarchy());
 }
+
+// Without the pointer: Tab or the pad's Y switches the lists, Left/Right
+// step the songs' difficulty (and do nothing on the levels' list).
+TEST_F(SongLevelFlowTest, TheListsAndTheDifficultyFromTheKeysAndThePad) {
+    SelectViewModule& select = OpenSongList();
+    auto key = [&](std::string_view name) {
+        world.input().PressKey(name);
+        world.Step(kDt);
+        world.input().ReleaseKey(name);
+        world.Step(kDt);
+    };
+    key("Right");
+    EXPECT_EQ(prefs.GetInt("Songs.Difficulty", -1), 2);
+    key("Left");
+    key("Left");
+    EXPECT_EQ(prefs.GetInt("Songs.Difficulty", -1), 0);
+    key("Tab");
+    EXPECT_FALSE(select.showingSongs());
+    key("Right");
+    EXPECT_EQ(prefs.GetInt("Songs.Difficulty", -1), 0);
+    key("pad:y");
+    EXPECT_TRUE(select.showingSongs());
+}
 }  // namespace
 
 namespace {
