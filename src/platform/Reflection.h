@@ -90,6 +90,9 @@ struct TypeDesc {
     std::size_t (*size)(const void*) = nullptr;
     void (*resize)(void*, std::size_t) = nullptr;
     void* (*at)(void*, std::size_t) = nullptr;  // Optional: the held value
+    // A list of bytes: the vector itself, so encoders move bytes in bulk
+    // instead of one indirect call per byte.
+    std::vector<std::uint8_t>* (*bytes)(void*) = nullptr;
     bool (*has)(const void*) = nullptr;
     void* (*emplace)(void*) = nullptr;
     void (*reset)(void*) = nullptr;
@@ -120,9 +123,9 @@ struct TypeDesc {
     // Every field including inherited ones, base first, with the owner pointer
     // adjusted for the base.
     void ForEachField(void* owner, const std::function<void(const FieldDesc&, void*)>& fn) const;
-    const FieldDesc* FindField(const std::string& fieldName, void* owner, void** fieldOwner) const;
+    const FieldDesc* FindField(std::string_view fieldName, void* owner, void** fieldOwner) const;
     const char* EnumName(std::int32_t value) const;
-    std::optional<std::int32_t> EnumValue(const std::string& enumeratorName) const;
+    std::optional<std::int32_t> EnumValue(std::string_view enumeratorName) const;
     bool IsA(const TypeDesc& other) const;
 };
 
@@ -198,6 +201,8 @@ const TypeDesc& ListOf() {
         t.size = [](const void* p) { return static_cast<const T*>(p)->size(); };
         t.resize = [](void* p, std::size_t n) { static_cast<T*>(p)->resize(n); };
         t.at = [](void* p, std::size_t i) -> void* { return &(*static_cast<T*>(p))[i]; };
+        if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>)
+            t.bytes = [](void* p) { return static_cast<std::vector<std::uint8_t>*>(p); };
         SetValueOps<T>(t);
         return t;
     }();
@@ -433,7 +438,7 @@ TypeDesc MakeEnum(const char* name, std::vector<std::pair<std::string, std::int3
 class ComponentRegistry {
 public:
     static bool Add(const TypeDesc& (*reflect)());
-    static const TypeDesc* Find(const std::string& name);
+    static const TypeDesc* Find(std::string_view name);
     static std::vector<const TypeDesc*> All();
 };
 
