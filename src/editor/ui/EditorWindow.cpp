@@ -110,6 +110,7 @@ public:
     }
 
     bool QuitRequested() const override { return m_quit; }
+    std::array<int, 2> ViewCorner() const override { return m_viewCorner; }
 
     bool AllowQuit() override {
         if (!m_ed.dirty()) return true;
@@ -420,6 +421,10 @@ private:
 
     void Menu() {
         if (!ImGui::BeginMainMenuBar()) return;
+        // Right of the palette, below this bar.
+        const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+        m_viewCorner = {static_cast<int>(kPaletteWidth * scale.x + 0.5f),
+                        static_cast<int>(ImGui::GetWindowSize().y * scale.y + 0.5f)};
         if (ImGui::BeginMenu("File")) {
             if (ImGui::MenuItem("Save", "Ctrl+S")) Save();
             if (ImGui::MenuItem("Reload from disk")) {
@@ -455,7 +460,7 @@ private:
     void Palette() {
         ImGuiIO& io = ImGui::GetIO();
         ImGui::SetNextWindowPos({0, 20}, ImGuiCond_Always);
-        ImGui::SetNextWindowSize({230, io.DisplaySize.y - 20 - kTimelineHeight}, ImGuiCond_Always);
+        ImGui::SetNextWindowSize({kPaletteWidth, io.DisplaySize.y - 20 - kTimelineHeight}, ImGuiCond_Always);
         ImGui::Begin("Brushes", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
         int lastKind = -1;
         const auto& pal = LevelEditor::Palette();
@@ -1322,6 +1327,8 @@ private:
     std::unique_ptr<Component> m_inspected;
     int m_shownElement = -1;
     bool m_sceneFront = false, m_revealObject = false;
+    std::array<int, 2> m_viewCorner{0, 0};
+    static constexpr float kPaletteWidth = 230;
     // The Scene tab: its objects as of m_objectsVersion, the picked one, and
     // each shown component's values read from the file.
     std::vector<EditorObject> m_objects;

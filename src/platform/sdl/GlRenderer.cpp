@@ -778,7 +778,8 @@ void GlRenderer::Submit(World& world) {
     m_ui.Draw(world, m_width, m_height);
     if (m_debug && !m_overlay.empty()) {
         int size = std::max(12, m_height / 50);
-        m_ui.DrawLabel(m_overlay, static_cast<float>(size) * 0.5f, static_cast<float>(size) * 0.5f, size, {1, 1, 1, 1});
+        m_ui.DrawLabel(m_overlay, static_cast<float>(m_overlayLeft) + static_cast<float>(size) * 0.5f,
+                       static_cast<float>(m_overlayTop) + static_cast<float>(size) * 0.5f, size, {1, 1, 1, 1});
     }
     m_stats.drawCalls += m_ui.drawCalls();
     glBindVertexArray(0);

@@ -60,6 +60,11 @@ public:
     bool debugDrawing() const { return m_debug; }
     // Shown at the top left while debug drawing is on.
     void SetOverlayText(std::string text) { m_overlay = std::move(text); }
+    // Where the debug line starts, when a tool's panels cover the top left.
+    void SetOverlayCorner(int left, int top) {
+        m_overlayLeft = left;
+        m_overlayTop = top;
+    }
     const RenderStats& stats() const { return m_stats; }
     UiRenderer& ui() { return m_ui; }
 
@@ -190,6 +195,7 @@ private:
     // Between the last two simulation steps: transforms are drawn blended.
     float m_alpha = 1;
     std::string m_overlay;
+    int m_overlayLeft = 0, m_overlayTop = 0;
     RenderStats m_stats;
     UiRenderer m_ui;
     GlCameraEffects m_effects;

@@ -216,6 +216,10 @@ int RunWindowed(World& world, const WindowOptions& o) {
 
         fpsTime += elapsed;
         ++fpsFrames;
+        if (o.overlay) {
+            const auto corner = o.overlay->ViewCorner();
+            renderer.SetOverlayCorner(corner[0], corner[1]);
+        }
         if (fpsTime >= 0.5 || run == 1) {
             renderer.SetOverlayText(Overlay(fpsFrames / fpsTime, renderer.stats(), world.clock()));
             fpsTime = 0;

@@ -5,6 +5,8 @@
 // screenshot, Close before the window goes.
 #pragma once
 
+#include <array>
+
 union SDL_Event;
 struct SDL_Window;
 class World;
@@ -20,4 +22,7 @@ public:
     virtual bool QuitRequested() const { return false; }
     // Asked when the window is being closed; false keeps it open (to ask first).
     virtual bool AllowQuit() { return true; }
+    // Where, in drawable pixels, the game's view shows from under the
+    // overlay's panels (left, top): the renderer's debug line goes there.
+    virtual std::array<int, 2> ViewCorner() const { return {0, 0}; }
 };
