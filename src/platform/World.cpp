@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "platform/EngineServices.h"
 #include "platform/SceneManager.h"
@@ -78,13 +79,13 @@ void World::DontDestroyOnLoad(GameObject& object) { object.root()->m_scene = kSu
 
 void World::Destroy(Object* object) {
     if (!object || object->m_destroyPending) return;
-    if (auto* g = dynamic_cast<GameObject*>(object)) {
-        std::function<void(GameObject*)> mark = [&](GameObject* o) {
+    if (typeid(*object) == typeid(GameObject)) {
+        auto mark = [](auto& self, GameObject* o) -> void {
             o->m_destroyPending = true;
             for (auto& c : o->m_components) c->m_destroyPending = true;
-            for (GameObject* ch : o->m_children) mark(ch);
+            for (GameObject* ch : o->m_children) self(self, ch);
         };
-        mark(g);
+        mark(mark, static_cast<GameObject*>(object));
     } else {
         object->m_destroyPending = true;
     }
@@ -371,7 +372,9 @@ void World::DetachComponent(Component* c) {
 
 void World::DestroyNow(GameObject* g) {
     DestroyTree(g, nullptr);
-    FreeDestroyed();
+    // Inside a flush, queued objects still point into what is dying; the
+    // flush frees it all at its end.
+    if (m_flushing == 0) FreeDestroyed();
 }
 
 // Children first so that a parent's OnDestroy still sees its own state. A
@@ -387,6 +390,10 @@ void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
         std::erase_if(g->m_children, [](GameObject* ch) { return ch->m_slot < 0; });
     }
     for (auto& c : g->m_components) DetachComponent(c.get());
+    for (auto& c : g->m_components) {
+        static_cast<Object*>(c.get())->m_lifeline->object = nullptr;
+        m_dying.push_back(std::move(c));
+    }
     g->m_components.clear();
     if (g->m_parent) {
         if (g->m_parent != dyingParent) {
@@ -407,6 +414,10 @@ void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
 }
 
 void World::FreeDestroyed() {
+    // In address order: the allocator then merges each freed block with the
+    // one freed just before it instead of reaching into cold memory, which
+    // keeps freeing a big level as cheap per object as a small one.
+    std::sort(m_dying.begin(), m_dying.end(), [](const auto& a, const auto& b) { return a.get() < b.get(); });
     m_dying.clear();
     auto compact = [](SlotList<Component>& list, int Component::*slot) {
         list.Compact([slot](Component& c) -> int& { return c.*slot; });
@@ -428,26 +439,31 @@ void World::FreeDestroyed() {
 
 void World::FlushDestroyed() {
     if (m_destroyQueue.empty()) return;
+    ++m_flushing;
+    std::vector<Object*> queue;
     while (!m_destroyQueue.empty()) {
-        std::vector<Object*> queue;
         queue.swap(m_destroyQueue);
-        // A queued object may already be gone with an ancestor; check by lifeline.
-        std::vector<std::shared_ptr<Lifeline>> lives;
-        lives.reserve(queue.size());
-        for (Object* o : queue) lives.push_back(o->lifeline());
-        for (std::size_t i = 0; i < queue.size(); ++i) {
-            if (!lives[i]->object) continue;
-            Object* o = queue[i];
-            if (auto* g = dynamic_cast<GameObject*>(o)) {
-                DestroyTree(g, nullptr);
+        // Nothing is freed before the flush ends, so every queued pointer
+        // holds; one already gone with an ancestor reads dead.
+        for (Object* o : queue) {
+            if (!o->m_lifeline->object) continue;
+            if (typeid(*o) == typeid(GameObject)) {
+                DestroyTree(static_cast<GameObject*>(o), nullptr);
             } else if (auto* c = dynamic_cast<Component*>(o)) {
                 GameObject& owner = c->gameObject();
                 DetachComponent(c);
+                o->m_lifeline->object = nullptr;
                 auto& list = owner.m_components;
-                list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+                auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+                if (it != list.end()) {
+                    m_dying.push_back(std::move(*it));
+                    list.erase(it);
+                }
             }
         }
+        queue.clear();
     }
+    --m_flushing;
     FreeDestroyed();
 }
 

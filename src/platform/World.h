@@ -184,7 +184,8 @@ private:
     std::vector<GameObject*> m_objectList;
     std::size_t m_objectHoles = 0;
     unsigned m_contentsVersion = 0;
-    std::vector<std::unique_ptr<GameObject>> m_dying;  // freed once destruction is over
+    std::vector<std::unique_ptr<Object>> m_dying;  // freed once destruction is over
+    int m_flushing = 0;
     SlotList<Component> m_components;
     // Only components whose type overrides Update / LateUpdate stay here.
     SlotList<Component> m_update;
