@@ -383,7 +383,7 @@ void World::DestroyNow(GameObject* g) {
 // children at once, and memory is freed when the whole destruction is over,
 // so no list ever holds a dangling pointer meanwhile.
 void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
-    if (!g->lifeline()->object || g->m_slot < 0) return;
+    if (!g->lifeline().alive() || g->m_slot < 0) return;
     if (!g->m_children.empty()) {
         std::vector<GameObject*> kids = g->m_children;
         for (GameObject* ch : kids) DestroyTree(ch, g);
@@ -391,7 +391,7 @@ void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
     }
     for (auto& c : g->m_components) DetachComponent(c.get());
     for (auto& c : g->m_components) {
-        static_cast<Object*>(c.get())->m_lifeline->object = nullptr;
+        LifeTable::Release(c->lifeline());
         m_dying.push_back(std::move(c));
     }
     g->m_components.clear();
@@ -404,7 +404,7 @@ void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
         g->RefreshActiveInHierarchy();
     }
     // References read empty from here on, as they will once it is freed.
-    static_cast<Object*>(g)->m_lifeline->object = nullptr;
+    LifeTable::Release(g->lifeline());
     auto slot = static_cast<std::size_t>(g->m_slot);
     g->m_slot = -1;
     m_objectList[slot] = nullptr;
@@ -446,13 +446,13 @@ void World::FlushDestroyed() {
         // Nothing is freed before the flush ends, so every queued pointer
         // holds; one already gone with an ancestor reads dead.
         for (Object* o : queue) {
-            if (!o->m_lifeline->object) continue;
+            if (!o->lifeline().alive()) continue;
             if (typeid(*o) == typeid(GameObject)) {
                 DestroyTree(static_cast<GameObject*>(o), nullptr);
             } else if (auto* c = dynamic_cast<Component*>(o)) {
                 GameObject& owner = c->gameObject();
                 DetachComponent(c);
-                o->m_lifeline->object = nullptr;
+                LifeTable::Release(o->lifeline());
                 auto& list = owner.m_components;
                 auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
                 if (it != list.end()) {
