@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "platform/ObjectPool.h"
 
 class Object;
 
@@ -54,6 +57,14 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects and components live in ObjectPool (a virtual destructor hands
+    // the delete the object's real size).
+    static void* operator new(std::size_t bytes) { return ObjectPool::Allocate(bytes); }
+    static void operator delete(void* block, std::size_t bytes) noexcept { ObjectPool::Free(block, bytes); }
+    // An over-aligned type keeps the general allocator.
+    static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+    static void operator delete(void* block, std::align_val_t a) noexcept { ::operator delete(block, a); }
 
     int GetInstanceID() const { return m_instanceId; }
     // Marked for destruction; it still exists until the end of the frame.

@@ -385,8 +385,13 @@ void World::DestroyNow(GameObject* g) {
 void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
     if (!g->lifeline().alive() || g->m_slot < 0) return;
     if (!g->m_children.empty()) {
-        std::vector<GameObject*> kids = g->m_children;
-        for (GameObject* ch : kids) DestroyTree(ch, g);
+        // The children as they stand now (a hook may change the list), kept
+        // on one stack shared by the whole walk instead of a copy per parent.
+        const std::size_t from = m_treeStack.size();
+        m_treeStack.insert(m_treeStack.end(), g->m_children.begin(), g->m_children.end());
+        const std::size_t to = m_treeStack.size();
+        for (std::size_t i = from; i < to; ++i) DestroyTree(m_treeStack[i], g);
+        m_treeStack.resize(from);
         std::erase_if(g->m_children, [](GameObject* ch) { return ch->m_slot < 0; });
     }
     for (auto& c : g->m_components) DetachComponent(c.get());

@@ -186,6 +186,7 @@ private:
     unsigned m_contentsVersion = 0;
     std::vector<std::unique_ptr<Object>> m_dying;  // freed once destruction is over
     int m_flushing = 0;
+    std::vector<GameObject*> m_treeStack;  // reused by DestroyTree
     SlotList<Component> m_components;
     // Only components whose type overrides Update / LateUpdate stay here.
     SlotList<Component> m_update;
