@@ -114,9 +114,21 @@ void BM_TableRead(benchmark::State& state) {
     }
 }
 
+// Not a goal: one std::string of each row's notes made and freed, the heap
+// work a record with string fields cannot avoid, beside the two above.
+void BM_TableNotesAlone(benchmark::State& state) {
+    const std::string notes = "Row " + std::to_string(state.range(0) / 2) + " of the generated table";
+    std::vector<std::string> made(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        for (std::string& s : made) s.assign(notes);
+        benchmark::DoNotOptimize(made.data());
+        for (std::string& s : made) std::string().swap(s);
+    }
+}
+
 // --- Bson
 
-// The map table of a level (a shipped one for -1..-3, else generated).
+// The map table of a level (a shipped one for -1..-8, else generated).
 const TileMapScripTable& Table(int which) {
     static std::map<int, TileMapScripTable> made;
     auto it = made.find(which);
@@ -197,7 +209,8 @@ BENCHMARK(BM_SceneLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelExport)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableByteScan)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableRead)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BsonEncodeDecode)->Arg(-1)->Arg(-2)->Arg(-3)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NlohmannBsonEncodeDecode)->Arg(-1)->Arg(-2)->Arg(-3)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NlohmannBsonOnly)->Arg(-1)->Arg(-2)->Arg(-3)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableNotesAlone)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BsonEncodeDecode)->DenseRange(-8, -1)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannBsonEncodeDecode)->DenseRange(-8, -1)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannBsonOnly)->DenseRange(-8, -1)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -82,7 +82,7 @@ figure("level export / scene load, 10k elements", ratio(time(data, "BM_LevelExpo
        lambda v: v <= 2)
 figure("100k-row table read / byte scan of the file",
        ratio(time(data, "BM_TableRead/100000"), time(data, "BM_TableByteScan/100000")), "<= 3", lambda v: v <= 3)
-for arg, label in [("-1", "Level1"), ("-2", "Level2"), ("-3", "Level3"), ("10000", "10k-element table")]:
+for arg, label in [(f"-{n}", f"Level{n}") for n in range(1, 9)] + [("10000", "10k-element table")]:
     ours = time(data, f"BM_BsonEncodeDecode/{arg}")
     figure(f"Bson speed-up over nlohmann BSON (byte lists as binary), {label}",
            ratio(time(data, f"BM_NlohmannBsonOnly/{arg}"), ours), ">= 3", lambda v: v >= 3)

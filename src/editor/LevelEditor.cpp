@@ -36,21 +36,6 @@ using PlainJson = nlohmann::json;
 
 PlainJson Plain(const EditorJson& j) { return PlainJson::parse(j.dump()); }
 
-bool ReadVec(const EditorJson& j, const char* key, Vec3& out) {
-    if (!j.contains(key) || !j[key].is_array()) return false;
-    const EditorJson& a = j[key];
-    if (a.size() == 3) {
-        out = {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
-        return true;
-    }
-    if (a.size() == 4 && std::string(key) == "rotation") {
-        Quat q{a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>()};
-        out = q.EulerAngles();
-        return true;
-    }
-    return false;
-}
-
 // Short decimals for what the editor writes: 12.5, not 12.5000000001.
 double Tidy(double v) {
     double r = std::round(v * 10000.0) / 10000.0;
@@ -169,6 +154,21 @@ void CarryOntoPath(World& world, BaseRole& role, double z) {
 }
 }  // namespace
 
+bool ReadEditorVec(const EditorJson& j, const char* key, Vec3& out) {
+    if (!j.contains(key) || !j[key].is_array()) return false;
+    const EditorJson& a = j[key];
+    if (a.size() == 3) {
+        out = {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
+        return true;
+    }
+    if (a.size() == 4 && std::string(key) == "rotation") {
+        Quat q{a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>()};
+        out = q.EulerAngles();
+        return true;
+    }
+    return false;
+}
+
 std::string EditorPrettyJson(const EditorJson& j) {
     std::string out;
     Pretty(j, 0, out);
@@ -275,9 +275,9 @@ std::optional<EditorElement> LevelEditor::Element(std::size_t index) const {
     e.pointer = m_elements + "/" + std::to_string(index);
     e.name = j.value("name", "");
     e.templatePath = j.value("template", "");
-    ReadVec(j, "position", e.position);
-    ReadVec(j, "rotation", e.rotation);
-    ReadVec(j, "scale", e.scale);
+    ReadEditorVec(j, "position", e.position);
+    ReadEditorVec(j, "rotation", e.rotation);
+    ReadEditorVec(j, "scale", e.scale);
     for (const PaletteBrush& b : Palette())
         if (b.path == e.templatePath) {
             e.kind = b.kind;
@@ -421,6 +421,126 @@ bool LevelEditor::SetField(std::size_t index, const std::string& field, const Ed
     return true;
 }
 
+std::vector<EditorObject> LevelEditor::Objects() const {
+    std::vector<EditorObject> out;
+    std::function<void(const EditorJson&, const std::string&, int)> walk = [&](const EditorJson& o,
+                                                                               const std::string& pointer, int depth) {
+        if (!o.is_object() || pointer == m_elements) return;
+        EditorObject e;
+        e.pointer = pointer;
+        e.depth = depth;
+        e.templatePath = o.value("template", "");
+        e.name = o.value("name", e.templatePath.empty() ? std::string("(unnamed)") : e.templatePath);
+        if (o.contains("components") && o["components"].is_array())
+            for (const auto& c : o["components"]) e.components.push_back(c.value("type", ""));
+        out.push_back(std::move(e));
+        if (!o.contains("children") || !o["children"].is_array()) return;
+        const EditorJson& kids = o["children"];
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            std::string child = pointer + "/children/" + std::to_string(i);
+            // The elements' own folder is listed, not what it holds.
+            if (child + "/children" == m_elements) {
+                EditorObject folder;
+                folder.pointer = child;
+                folder.depth = depth + 1;
+                folder.name = kids[i].value("name", "Elements");
+                out.push_back(std::move(folder));
+                continue;
+            }
+            walk(kids[i], child, depth + 1);
+        }
+    };
+    if (!m_doc.contains("objects") || !m_doc["objects"].is_array()) return out;
+    const EditorJson& roots = m_doc["objects"];
+    for (std::size_t i = 0; i < roots.size(); ++i) walk(roots[i], "/objects/" + std::to_string(i), 0);
+    return out;
+}
+
+namespace {
+bool Refuse(std::string* why, const std::string& text) {
+    if (why) *why = text;
+    return false;
+}
+
+// Only pointers of the form /objects/N(/children/N)* name an object.
+bool IsObjectPointer(const std::string& p) {
+    std::istringstream in(p);
+    std::string part;
+    std::vector<std::string> parts;
+    while (std::getline(in, part, '/')) parts.push_back(part);
+    if (parts.size() < 3 || !parts[0].empty() || parts[1] != "objects" || parts.size() % 2 == 0) return false;
+    for (std::size_t i = 2; i < parts.size(); i += 2) {
+        if (parts[i].empty() ||
+            !std::all_of(parts[i].begin(), parts[i].end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        if (i + 1 < parts.size() && parts[i + 1] != "children") return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool LevelEditor::SetObjectValue(const std::string& pointer, const std::string& key, const EditorJson& value,
+                                 std::string* why) {
+    if (!IsObjectPointer(pointer) || !m_doc.contains(EditorJson::json_pointer(pointer)))
+        return Refuse(why, "no object at " + pointer);
+    if (pointer.rfind(m_elements + "/", 0) == 0)
+        return Refuse(why, pointer + " is an element: edit it on the timeline");
+    bool fits = false;
+    if (key == "name")
+        fits = value.is_string();
+    else if (key == "active")
+        fits = value.is_boolean();
+    else if (key == "position" || key == "rotation" || key == "scale")
+        fits = value.is_array() && value.size() == 3 &&
+               std::all_of(value.begin(), value.end(), [](const EditorJson& v) { return v.is_number(); });
+    else
+        return Refuse(why, "an object has no value \"" + key + "\" (name, active, position, rotation, scale)");
+    if (!fits)
+        return Refuse(why, "\"" + key + "\" takes " +
+                               (key == "name"     ? "a text"
+                                : key == "active" ? "true or false"
+                                                  : "three numbers"));
+    EditorJson tidy = value;
+    TidyFloats(tidy);
+    Run(std::make_unique<SetValueCommand>(pointer + "/" + key, tidy, "set " + key));
+    return true;
+}
+
+bool LevelEditor::SetComponentField(const std::string& pointer, std::size_t component, const std::string& field,
+                                    const EditorJson& value, std::string* why) {
+    if (!IsObjectPointer(pointer) || !m_doc.contains(EditorJson::json_pointer(pointer)))
+        return Refuse(why, "no object at " + pointer);
+    if (pointer.rfind(m_elements + "/", 0) == 0)
+        return Refuse(why, pointer + " is an element: edit it on the timeline");
+    const EditorJson& comps = m_doc[EditorJson::json_pointer(pointer)].value("components", EditorJson::array());
+    if (component >= comps.size())
+        return Refuse(why, pointer + " has " + std::to_string(comps.size()) + " components, no number " +
+                               std::to_string(component));
+    const std::string type = comps[component].value("type", "");
+    const TypeDesc* t = ComponentRegistry::Find(type);
+    if (!t || !t->create) return Refuse(why, "no component type \"" + type + "\"");
+    if (field.empty() || field == "type") return Refuse(why, "no field \"" + field + "\" on " + type);
+    std::unique_ptr<Component> scratch = t->create();
+    void* owner = nullptr;
+    const FieldDesc* f = t->FindField(field, t->fromComponent(scratch.get()), &owner);
+    if (!f) return Refuse(why, "no field \"" + field + "\" on " + type);
+    const std::string at = pointer + "/components/" + std::to_string(component) + "/" + field;
+    // References are names ("#id" or a path) resolved when the scene loads.
+    if (f->type->kind == Kind::ObjectRef || f->type->kind == Kind::ComponentRef) {
+        if (!value.is_string() && !value.is_null()) return Refuse(why, field + " is a reference: a \"#id\" text");
+    } else {
+        try {
+            SceneFile::ValueFromJson(*f->type, f->address(owner), nlohmann::json::parse(value.dump()), m_file, at);
+        } catch (const std::exception& e) {
+            return Refuse(why, e.what());
+        }
+    }
+    EditorJson tidy = value;
+    TidyFloats(tidy);
+    Run(std::make_unique<SetValueCommand>(at, tidy, "set " + field));
+    return true;
+}
+
 std::vector<std::string> LevelEditor::ReferenceTargets() const {
     std::vector<std::string> out;
     std::function<void(const EditorJson&)> walk = [&](const EditorJson& o) {
@@ -521,6 +641,23 @@ std::string LevelEditor::Execute(const std::string& line) {
         } catch (const std::exception&) {
             return "error: the value of \"" + field + "\" is not JSON";
         }
+    }
+    if (cmd == "set-object" || cmd == "set-component") {
+        std::string pointer, key, rest, why;
+        std::size_t component = 0;
+        if (!(in >> pointer)) return bad();
+        if (cmd == "set-component" && !(in >> component)) return bad();
+        if (!(in >> key)) return bad();
+        std::getline(in, rest);
+        EditorJson value;
+        try {
+            value = EditorJson::parse(rest);
+        } catch (const std::exception&) {
+            return "error: the value of \"" + key + "\" is not JSON";
+        }
+        bool ok = cmd == "set-object" ? SetObjectValue(pointer, key, value, &why)
+                                      : SetComponentField(pointer, component, key, value, &why);
+        return ok ? "ok set" : "error: " + why;
     }
     if (cmd == "undo") return done(Undo(), "undo");
     if (cmd == "redo") return done(Redo(), "redo");

@@ -25,6 +25,16 @@ struct EditorElement {
     Vec3 position, rotation{0, 0, 0}, scale = Vec3::One();
 };
 
+// Any object written in the file that is not an element: the camera, the
+// light, the controllers, the grids, scenery.
+struct EditorObject {
+    std::string pointer;  // its entry in the file
+    std::string name;
+    int depth = 0;                        // 0 for a root
+    std::string templatePath;             // a template instance: its components are the template's
+    std::vector<std::string> components;  // written out here, in file order
+};
+
 struct PaletteBrush {
     int kind = 0, id = 0;
     std::string path;       // template
@@ -73,6 +83,20 @@ public:
     // override), e.g. "m_data" with {"jumpData": {...}}.
     bool SetField(std::size_t index, const std::string& field, const EditorJson& value);
 
+    // Every object of the file but the elements (which the timeline shows),
+    // depth first in file order.
+    std::vector<EditorObject> Objects() const;
+    // One of the object's own values: "name" (text), "active" (true/false),
+    // "position", "rotation" or "scale" (three numbers). False with `why`
+    // when the object, the key or the value is not one of those.
+    bool SetObjectValue(const std::string& pointer, const std::string& key, const EditorJson& value,
+                        std::string* why = nullptr);
+    // A field of the object's component number `component` (in file order),
+    // checked against the component's reflected fields and read as the
+    // scene loader reads it; false with `why` when it would not load.
+    bool SetComponentField(const std::string& pointer, std::size_t component, const std::string& field,
+                           const EditorJson& value, std::string* why = nullptr);
+
     // What a reference field may name: "#id" for every object of the file
     // that has an id, in file order.
     std::vector<std::string> ReferenceTargets() const;
@@ -97,6 +121,7 @@ public:
     // One command as a line of text (what scripted sessions and the command
     // box use): place KIND ID X Y Z | move I X Y Z | rotate I DEG |
     // duplicate I DZ | delete I [J...] | shift DZ I [J...] | set I FIELD JSON |
+    // set-object POINTER KEY JSON | set-component POINTER C FIELD JSON |
     // undo | redo | save [FILE].
     // Returns "ok ..." or "error: ...".
     std::string Execute(const std::string& line);
@@ -127,6 +152,10 @@ private:
     double m_startZ = 0, m_endZ = 0, m_speed = 10;
     EditorJson m_grids;  // the grid group with its grids only: where cells are
 };
+
+// An object's "position" or "scale" (three numbers) or "rotation" (Euler
+// degrees, or a quaternion) as the file has it; false when it is not there.
+bool ReadEditorVec(const EditorJson& object, const char* key, Vec3& out);
 
 // The editor's file form: two-space indents, short number lists on one line.
 std::string EditorPrettyJson(const EditorJson& j);

@@ -389,7 +389,10 @@ BsonValue BsonReader::ReadArray(const TypeDesc& type) {
     std::int32_t length = ReadBodyLength();
     std::size_t end = m_pos + static_cast<std::size_t>(length);
     PushLimit(end);
+    std::vector<std::uint8_t>* bytes = type.bytes ? type.bytes(box.data.get()) : nullptr;
+    if (bytes) bytes->reserve(static_cast<std::size_t>(length) / 2);
     while (m_pos < end) {
+        if (TakeByteItems(bytes, end)) continue;
         std::size_t n = type.size(box.data.get());
         if (DecodeInto(*meta.ItemType, [&] {
                 type.resize(box.data.get(), n + 1);
@@ -405,6 +408,17 @@ BsonValue BsonReader::ReadArray(const TypeDesc& type) {
     }
     PopLimit();
     return box;
+}
+
+bool BsonReader::TakeByteItems(std::vector<std::uint8_t>* bytes, std::size_t end) {
+    if (!bytes) return false;
+    constexpr auto tag = static_cast<std::uint8_t>(BsonValueType::Byte);
+    const std::size_t from = m_pos;
+    while (end - m_pos >= 2 && m_data[m_pos] == tag) {
+        bytes->push_back(m_data[m_pos + 1]);
+        m_pos += 2;
+    }
+    return m_pos != from;
 }
 
 int BsonReader::DirectKind(const TypeDesc& declared) const {
@@ -525,7 +539,10 @@ void BsonReader::ReadArrayInto(const TypeDesc& type, void* slot) {
     std::int32_t length = ReadBodyLength();
     std::size_t end = m_pos + static_cast<std::size_t>(length);
     PushLimit(end);
+    std::vector<std::uint8_t>* bytes = type.bytes ? type.bytes(slot) : nullptr;
+    if (bytes) bytes->reserve(static_cast<std::size_t>(length) / 2);
     while (m_pos < end) {
+        if (TakeByteItems(bytes, end)) continue;
         std::size_t n = type.size(slot);
         if (DecodeInto(*meta.ItemType, [&] {
                 type.resize(slot, n + 1);

@@ -98,6 +98,9 @@ public:
 
 private:
     // 0: general path; 1: a record; 2: a list; 3: a plain value.
+    // A run of Byte items appended to a byte list in place (the common case
+    // of a list of bytes); false when the next item is anything else.
+    bool TakeByteItems(std::vector<std::uint8_t>* bytes, std::size_t end);
     int DirectKind(const TypeDesc& declared) const;
     void ReadObjectInto(const TypeDesc& type, void* slot);
     void ReadArrayInto(const TypeDesc& type, void* slot);

@@ -228,6 +228,20 @@ void BsonWriter::WriteEnum(const TypeDesc& type, const void* value) {
 }
 
 void BsonWriter::WriteList(const TypeDesc& type, const void* value) {
+    if (type.bytes) {
+        // The same tag and byte per item as below, written in one pass.
+        InBody(T(BsonValueType::Array), [&] {
+            const std::vector<std::uint8_t>& items = *type.bytes(const_cast<void*>(value));
+            std::size_t at = _stream->size();
+            _stream->resize(at + 2 * items.size());
+            std::uint8_t* out = _stream->data() + at;
+            for (std::uint8_t b : items) {
+                *out++ = T(BsonValueType::Byte);
+                *out++ = b;
+            }
+        });
+        return;
+    }
     InBody(T(BsonValueType::Array), [&] {
         void* v = const_cast<void*>(value);
         for (std::size_t i = 0, n = type.size(value); i < n; ++i) {

@@ -39,8 +39,20 @@ private:
 };
 }  // namespace
 
-GameSongLevels::GameSongLevels(fs::path folder, levelgen::Difficulty difficulty)
-    : m_library(std::move(folder)), m_difficulty(difficulty) {}
+namespace {
+levelgen::Difficulty Made(ISongLevels::Difficulty d) {
+    switch (d) {
+        case ISongLevels::Difficulty::Easy:
+            return levelgen::Difficulty::Easy;
+        case ISongLevels::Difficulty::Hard:
+            return levelgen::Difficulty::Hard;
+        default:
+            return levelgen::Difficulty::Normal;
+    }
+}
+}  // namespace
+
+GameSongLevels::GameSongLevels(fs::path folder) : m_library(std::move(folder)) {}
 
 void GameSongLevels::AddStartSong(const fs::path& file) {
     std::error_code ec;
@@ -56,15 +68,15 @@ std::vector<ISongLevels::Song> GameSongLevels::List() {
     return songs;
 }
 
-std::unique_ptr<ISongLevels::Job> GameSongLevels::Make(const std::string& file) {
-    return std::make_unique<SongJob>(file, m_library.LevelFolder(), m_difficulty);
+std::unique_ptr<ISongLevels::Job> GameSongLevels::Make(const std::string& file, Difficulty difficulty) {
+    return std::make_unique<SongJob>(file, m_library.LevelFolder(), Made(difficulty));
 }
 
-std::string GameSongLevels::SceneNameOf(const std::string& file) {
+std::string GameSongLevels::SceneNameOf(const std::string& file, Difficulty difficulty) {
     std::string error;
     std::string key = SongLibrary::ContentKey(file, error);
     if (key.empty()) return {};
-    return std::string(kScenePrefix) + SongLibrary::LevelName(key, m_difficulty);
+    return std::string(kScenePrefix) + SongLibrary::LevelName(key, Made(difficulty));
 }
 
 std::string GameSongLevels::TakeStartSong() { return std::exchange(m_startSong, {}); }

@@ -9,20 +9,18 @@
 
 class GameSongLevels : public ISongLevels {
 public:
-    explicit GameSongLevels(std::filesystem::path folder = SongLibrary::DefaultFolder(),
-                            levelgen::Difficulty difficulty = levelgen::Difficulty::Normal);
+    explicit GameSongLevels(std::filesystem::path folder = SongLibrary::DefaultFolder());
     // A song to offer (and play at start-up) besides the folder's.
     void AddStartSong(const std::filesystem::path& file);
 
     std::vector<Song> List() override;
     std::string Folder() const override { return m_library.Folder().string(); }
-    std::unique_ptr<Job> Make(const std::string& file) override;
-    std::string SceneNameOf(const std::string& file) override;
+    std::unique_ptr<Job> Make(const std::string& file, Difficulty difficulty) override;
+    std::string SceneNameOf(const std::string& file, Difficulty difficulty) override;
     std::string TakeStartSong() override;
 
 private:
     SongLibrary m_library;
-    levelgen::Difficulty m_difficulty;
     std::vector<std::filesystem::path> m_extra;
     std::string m_startSong;
 };

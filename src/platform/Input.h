@@ -54,6 +54,19 @@ public:
     static std::string_view KeyName(Key k);
     // The window lost the keyboard focus: a key of its own, so replays keep it.
     static constexpr std::string_view kFocusLost = "window:focus-lost";
+    // The mouse wheel, a notch at a time (positive away from the player):
+    // keys of their own, so replays keep them.
+    static constexpr std::string_view kWheelUp = "wheel:up", kWheelDown = "wheel:down";
+    void TurnWheel(int notches) {
+        for (; notches > 0; --notches) {
+            PressKey(kWheelUp);
+            ReleaseKey(kWheelUp);
+        }
+        for (; notches < 0; ++notches) {
+            PressKey(kWheelDown);
+            ReleaseKey(kWheelDown);
+        }
+    }
     void LoseFocus() {
         PressKey(kFocusLost);
         ReleaseKey(kFocusLost);

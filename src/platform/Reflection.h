@@ -90,6 +90,9 @@ struct TypeDesc {
     std::size_t (*size)(const void*) = nullptr;
     void (*resize)(void*, std::size_t) = nullptr;
     void* (*at)(void*, std::size_t) = nullptr;  // Optional: the held value
+    // A list of bytes: the vector itself, so encoders move bytes in bulk
+    // instead of one indirect call per byte.
+    std::vector<std::uint8_t>* (*bytes)(void*) = nullptr;
     bool (*has)(const void*) = nullptr;
     void* (*emplace)(void*) = nullptr;
     void (*reset)(void*) = nullptr;
@@ -198,6 +201,8 @@ const TypeDesc& ListOf() {
         t.size = [](const void* p) { return static_cast<const T*>(p)->size(); };
         t.resize = [](void* p, std::size_t n) { static_cast<T*>(p)->resize(n); };
         t.at = [](void* p, std::size_t i) -> void* { return &(*static_cast<T*>(p))[i]; };
+        if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>)
+            t.bytes = [](void* p) { return static_cast<std::vector<std::uint8_t>*>(p); };
         SetValueOps<T>(t);
         return t;
     }();

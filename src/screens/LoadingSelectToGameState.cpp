@@ -145,8 +145,9 @@ void LoadingSelectToGameState::StartSong(const std::string& file) {
         m_songErrorShown = 0;
         return;
     }
+    const ISongLevels::Difficulty difficulty = ISongLevels::Chosen();
     Log::Info(kWho + "making the level of the song " + file);
-    m_songJob = songs->Make(file);
+    m_songJob = songs->Make(file, difficulty);
 }
 
 namespace {

@@ -99,7 +99,7 @@ bool MenuNav::Tick(const Input& input) {
         for (std::size_t tries = 0; tries < m_buttons.size(); ++tries) {
             Select(m_selected + v);
             Button* b = m_buttons[static_cast<std::size_t>(m_selected)].Get();
-            if (b && b->gameObject().activeInHierarchy()) break;
+            if (b && (m_walkHidden || b->gameObject().activeInHierarchy())) break;
         }
     }
     if (!MenuUi::ConfirmPressed(input)) return false;

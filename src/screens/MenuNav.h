@@ -38,6 +38,9 @@ public:
     bool Tick(const Input& input);
     int selected() const { return m_selected; }
     void Select(int index);
+    // A scrolling list: entries scrolled out of view are walked onto, not
+    // skipped as hidden ones are (the list scrolls to the highlight).
+    void WalkHidden(bool on) { m_walkHidden = on; }
     std::size_t size() const { return m_buttons.size(); }
     // Some button it was given is gone (its menu was rebuilt).
     bool Stale() const;
@@ -49,4 +52,5 @@ private:
     void Paint();
     std::vector<Ref<Button>> m_buttons;
     int m_selected = 0;
+    bool m_walkHidden = false;
 };

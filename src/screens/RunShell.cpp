@@ -142,6 +142,12 @@ void RunShell::Tick() {
         // Keys and the pad walk the list; a new list (each opening) starts at its top.
         auto select = Views().GetViewModule<SelectViewModule>(ViewNames::SelectViewModule);
         if (select && Views().IsOpened(ViewNames::SelectViewModule)) {
+            // The buttons beside the list, from the keys and the pad: Tab or Y
+            // switches to the songs and back, Left/Right the songs' difficulty.
+            if (ISongLevels::Installed() && (input.KeyDown("Tab") || input.KeyDown("pad:y")))
+                select->ShowSongs(!select->showingSongs());
+            else if (int h = select->showingSongs() ? MenuNav::Horizontal(input) : 0)
+                select->StepDifficulty(h);
             const auto& nodes = select->nodes();
             const auto stamp = nodes.empty() ? 0 : reinterpret_cast<std::uintptr_t>(nodes.front().m_button.Get());
             if (stamp != m_selectNavFor || m_selectNav.Stale()) {
@@ -149,8 +155,12 @@ void RunShell::Tick() {
                 std::vector<Button*> buttons;
                 for (const auto& node : select->nodes()) buttons.push_back(node.m_button.Get());
                 m_selectNav.SetButtons(buttons);
+                m_selectNav.WalkHidden(true);
             }
+            const int was = m_selectNav.selected();
             m_selectNav.Tick(input);
+            // A walk past the shown entries scrolls to the highlight.
+            if (m_selectNav.selected() != was) select->ShowEntry(m_selectNav.selected());
         }
         return;
     }

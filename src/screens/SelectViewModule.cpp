@@ -1,10 +1,12 @@
 #include "screens/SelectViewModule.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/GameApp.h"
 #include "app/StateManager.h"
 #include "app/ViewTools.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/SceneFile.h"
 #include "platform/World.h"
@@ -117,14 +119,21 @@ SelectViewModule::Node::Node(GameObject& obj, const ISongLevels::Song& song) : m
     // A song's level is made, not authored: there is nothing to open in the editor.
     if (GameObject* edit = obj.Find("Edit")) edit->SetActive(false);
     // A song's records are kept under its level's scene, which names the song's bytes.
-    std::string scene = ISongLevels::Installed() ? ISongLevels::Installed()->SceneNameOf(song.file) : std::string();
+    // Each difficulty makes its own level, with its own records.
+    std::string scene = ISongLevels::Installed()
+                            ? ISongLevels::Installed()->SceneNameOf(song.file, ISongLevels::Chosen())
+                            : std::string();
     if (GameObject* best = obj.Find("Best"))
         if (auto* text = best->GetComponent<Text>()) {
             LevelRecords records = LevelRecords::Current();
-            text->text = scene.empty()                 ? "unreadable"
-                         : records.Wins(scene) > 0     ? "complete"
-                         : records.Attempts(scene) > 0 ? "best " + std::to_string(records.Best(scene)) + "%"
-                                                       : "new";
+            if (scene.empty())
+                ScreenTexts::Show(*text, TextIds::kSongUnreadable);
+            else if (records.Wins(scene) > 0)
+                ScreenTexts::Show(*text, TextIds::kComplete);
+            else if (records.Attempts(scene) > 0)
+                ScreenTexts::Show(*text, TextIds::kBest, {std::to_string(records.Best(scene))});
+            else
+                ScreenTexts::Show(*text, TextIds::kSongNew);
         }
     if (m_button) {
         const std::string file = song.file;
@@ -164,8 +173,18 @@ GameObject* SelectViewModule::OnCreate() {
         if (auto* button = songs->GetComponent<Button>())
             button->onClick.AddListener([this] { ShowSongs(!m_showSongs); });
     }
+    // Easy, normal, hard and round again; the list's records follow.
+    if (GameObject* difficulty = Named(objects, "Difficulty"))
+        if (auto* button = difficulty->GetComponent<Button>())
+            button->onClick.AddListener([this] { StepDifficulty(1); });
     m_songsHint.Reset(Named(objects, "SongsHint"));
     return root;
+}
+
+void SelectViewModule::StepDifficulty(int direction) {
+    const int next = ((static_cast<int>(ISongLevels::Chosen()) + direction) % 3 + 3) % 3;
+    ISongLevels::Choose(static_cast<ISongLevels::Difficulty>(next));
+    ShowSongs(true);
 }
 
 void SelectViewModule::ShowSongs(bool songs) {
@@ -176,16 +195,50 @@ void SelectViewModule::ShowSongs(bool songs) {
 }
 
 GameObject& SelectViewModule::AddEntry() {
-    // Entries stack downwards from the template's place, as a list does.
     GameObject* nodeTemplate = m_nodeTemplate.Get();
-    auto* templateRect = nodeTemplate->GetComponent<RectTransform>();
-    const float step = (templateRect ? templateRect->sizeDelta.y : 0) + kEntrySpacing;
     GameObject& copy = SceneFile::Instantiate(*nodeTemplate);
     copy.SetParent(m_viewContent.Get(), true);
     copy.SetLocalScale(Vec3::One());
-    copy.SetLocalPosition(nodeTemplate->localPosition() - Vec3{0, step * static_cast<float>(m_nodes.size()), 0});
-    copy.SetActive(true);
+    copy.SetActive(false);  // ScrollTo places and shows it
     return copy;
+}
+
+// Entries stack downwards from the template's place, as a list does; those
+// scrolled past are hidden.
+void SelectViewModule::ScrollTo(int first) {
+    const int count = static_cast<int>(m_nodes.size());
+    m_first = std::clamp(first, 0, std::max(0, count - kShownEntries));
+    GameObject* nodeTemplate = m_nodeTemplate.Get();
+    if (!nodeTemplate) return;
+    auto* templateRect = nodeTemplate->GetComponent<RectTransform>();
+    const float step = (templateRect ? templateRect->sizeDelta.y : 0) + kEntrySpacing;
+    for (int i = 0; i < count; ++i) {
+        GameObject* entry = m_nodes[static_cast<std::size_t>(i)].m_sceneObject.Get();
+        if (!entry) continue;
+        const bool shown = i >= m_first && i < m_first + kShownEntries;
+        if (shown)
+            entry->SetLocalPosition(nodeTemplate->localPosition() - Vec3{0, step * static_cast<float>(i - m_first), 0});
+        entry->SetActive(shown);
+    }
+}
+
+void SelectViewModule::ShowEntry(int index) {
+    if (index < 0) return;
+    if (index < m_first)
+        ScrollTo(index);
+    else if (index >= m_first + kShownEntries)
+        ScrollTo(index - kShownEntries + 1);
+}
+
+void SelectViewModule::OnUpdate(float, float) {
+    if (m_nodes.size() <= static_cast<std::size_t>(kShownEntries)) return;
+    const Input& in = Engine::world().input();
+    int by = 0;
+    if (in.KeyDown(Input::kWheelUp)) by -= 1;
+    if (in.KeyDown(Input::kWheelDown)) by += 1;
+    if (in.KeyDown("PageUp")) by -= kShownEntries;
+    if (in.KeyDown("PageDown")) by += kShownEntries;
+    if (by != 0) ScrollTo(m_first + by);
 }
 
 void SelectViewModule::Fill() {
@@ -206,12 +259,16 @@ void SelectViewModule::Fill() {
             GameObject& entry = AddEntry();
             m_nodes.emplace_back(entry, song);
         }
+        ScrollTo(0);
         label("SongsHint", TextIds::kSongsHint, m_nodes.empty(), {songs->Folder()});
         label("Songs", TextIds::kLevels, true);
+        constexpr int kDifficultyTexts[] = {TextIds::kSongsEasy, TextIds::kSongsNormal, TextIds::kSongsHard};
+        label("Difficulty", kDifficultyTexts[static_cast<int>(ISongLevels::Chosen())], true);
         label("Title", TextIds::kYourMusic, true);
         return;
     }
     label("SongsHint", 0, false);
+    label("Difficulty", 0, false);
     if (ISongLevels::Installed()) label("Songs", TextIds::kYourMusic, true);
     label("Title", TextIds::kLevelSelectTitle, true);
     const auto& rows =
@@ -221,6 +278,7 @@ void SelectViewModule::Fill() {
         GameObject& entry = AddEntry();
         m_nodes.emplace_back(entry, row);
     }
+    ScrollTo(0);
 }
 
 void SelectViewModule::OnOpen(const std::any&) {

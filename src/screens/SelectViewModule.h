@@ -43,13 +43,17 @@ public:
 
     // Room between entries, in layout units.
     static constexpr float kEntrySpacing = 12;
+    // Entries shown at once (what fits between the title and the buttons);
+    // a longer list scrolls.
+    static constexpr int kShownEntries = 8;
 
     SelectViewModule() = default;
 
     ViewNames GetName() const override { return ViewNames::SelectViewModule; }
     GameObject* OnCreate() override;
     void OnOpen(const std::any& data) override;
-    void OnUpdate(float, float) override {}
+    // The wheel and Page Up / Page Down scroll a long list.
+    void OnUpdate(float, float) override;
     void OnClose() override;
     void RegisterEvents(EventSystemManager&) override {}
     void UnRegisterEvents(EventSystemManager&) override {}
@@ -58,6 +62,11 @@ public:
     // The list shows the player's own songs instead of the levels.
     bool showingSongs() const { return m_showSongs; }
     void ShowSongs(bool songs);
+    // The song levels' difficulty one step on (or back), and the list again.
+    void StepDifficulty(int direction);
+    // The first entry shown; scrolls so that entry `index` is shown.
+    int firstShown() const { return m_first; }
+    void ShowEntry(int index);
 
 private:
     Ref<GameObject> m_sceneObject;
@@ -66,7 +75,9 @@ private:
     std::vector<Node> m_nodes;
     bool m_showSongs = false;
     Ref<GameObject> m_songsHint;
+    int m_first = 0;
 
     void Fill();
     GameObject& AddEntry();
+    void ScrollTo(int first);
 };

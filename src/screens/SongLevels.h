@@ -13,6 +13,8 @@ public:
         std::string file;
         std::string title;
     };
+    // How dense a song's level is; each makes its own level and records.
+    enum class Difficulty { Easy, Normal, Hard };
 
     // Making one song's level, on a worker thread.
     class Job {
@@ -33,10 +35,14 @@ public:
     virtual std::vector<Song> List() = 0;
     // Where players put their songs, for the hint on an empty list.
     virtual std::string Folder() const = 0;
-    virtual std::unique_ptr<Job> Make(const std::string& file) = 0;
+    virtual std::unique_ptr<Job> Make(const std::string& file, Difficulty difficulty) = 0;
     // The scene a song's level has once made (what its records are kept
     // under), or empty when the song cannot be read.
-    virtual std::string SceneNameOf(const std::string& file) = 0;
+    virtual std::string SceneNameOf(const std::string& file, Difficulty difficulty) = 0;
+
+    // The player's choice in the level select, kept with the preferences.
+    static Difficulty Chosen();
+    static void Choose(Difficulty difficulty);
 
     // A song given on the command line, played at start-up instead of the
     // current level; taken once.

@@ -56,6 +56,10 @@ inline constexpr int kMakingSongLevel = 1303;  // {0}: song, {1}: percent
 inline constexpr int kSongCannotPlay = 1304;   // {0}: song, {1}: why
 inline constexpr int kSongNew = 1305;
 inline constexpr int kSongUnreadable = 1306;
+// The song levels' difficulty button, one text per difficulty.
+inline constexpr int kSongsEasy = 1307;
+inline constexpr int kSongsNormal = 1308;
+inline constexpr int kSongsHard = 1309;
 // Every id the code sets (the shipped-texts test requires each in all languages).
 inline constexpr int kCodeIds[] = {kYourMusic,
                                    kSongsHint,
@@ -63,6 +67,9 @@ inline constexpr int kCodeIds[] = {kYourMusic,
                                    kSongCannotPlay,
                                    kSongNew,
                                    kSongUnreadable,
+                                   kSongsEasy,
+                                   kSongsNormal,
+                                   kSongsHard,
                                    kGameName,
                                    kLoginProgress,
                                    kLevelSelectEntry,

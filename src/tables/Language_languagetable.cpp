@@ -1,32 +1,38 @@
 #include "tables/Language_languagetable.h"
 
+#include <tuple>
+
 #include "tables/TableSchema.h"
 
+namespace {
+using L = Language_languagetable;
+constexpr std::tuple kFields{
+    TableField<&L::id>{"id"},
+    TableField<&L::notes>{"notes"},
+    TableField<&L::english>{"english"},
+    TableField<&L::spanish>{"spanish"},
+    TableField<&L::chinesesimplified>{"chinesesimplified"},
+    TableField<&L::chinesetraditional>{"chinesetraditional"},
+    TableField<&L::japanese>{"japanese"},
+    TableField<&L::french>{"french"},
+    TableField<&L::german>{"german"},
+    TableField<&L::italian>{"italian"},
+    TableField<&L::dutch>{"dutch"},
+    TableField<&L::russian>{"russian"},
+    TableField<&L::arabic>{"arabic"},
+    TableField<&L::korean>{"korean"},
+};
+}  // namespace
+
 bool Language_languagetable::readImpl() {
-    Schema().ReadFields(*this);
+    std::apply([this](const auto&... f) { ReadTableFields(*this, f...); }, kFields);
     return true;
 }
 
 const TableSchema& Language_languagetable::Schema() {
-    using L = Language_languagetable;
     static const TableSchema schema{
         "Language_languagetable",
-        {
-            MakeTableColumn<&L::id>("id"),
-            MakeTableColumn<&L::notes>("notes"),
-            MakeTableColumn<&L::english>("english"),
-            MakeTableColumn<&L::spanish>("spanish"),
-            MakeTableColumn<&L::chinesesimplified>("chinesesimplified"),
-            MakeTableColumn<&L::chinesetraditional>("chinesetraditional"),
-            MakeTableColumn<&L::japanese>("japanese"),
-            MakeTableColumn<&L::french>("french"),
-            MakeTableColumn<&L::german>("german"),
-            MakeTableColumn<&L::italian>("italian"),
-            MakeTableColumn<&L::dutch>("dutch"),
-            MakeTableColumn<&L::russian>("russian"),
-            MakeTableColumn<&L::arabic>("arabic"),
-            MakeTableColumn<&L::korean>("korean"),
-        },
+        MakeTableColumns(kFields),
         "id",
         [] { return std::make_unique<L>(); },
     };

@@ -10,8 +10,8 @@
 
 #include "platform/Log.h"
 
-int LocalBean::readFromBytes(std::shared_ptr<const Bytes> bytes, int startPos) {
-    raws = std::move(bytes);
+int LocalBean::readFromBytes(const std::shared_ptr<const Bytes>& bytes, int startPos) {
+    raws = bytes;
     position = startPos;
     messageLength = readShort();
     if (!readImpl()) return -1;
@@ -22,15 +22,6 @@ void LocalBean::failRead(int size) const {
     throw std::out_of_range(GetFilename() + ": read past the end of data: " + std::to_string(size) +
                             " bytes needed at byte " + std::to_string(position) + ", " + std::to_string(dataSize()) +
                             " bytes in all");
-}
-
-std::uint64_t LocalBean::readUnsigned(int size) {
-    const std::int64_t end = readEnd();
-    if (position < 0 || static_cast<std::int64_t>(position) + size > end) failRead(size);
-    std::uint64_t v = 0;
-    for (int i = 0; i < size; ++i) v = (v << 8) | (*raws)[static_cast<std::size_t>(position + i)];
-    position += size;
-    return v;
 }
 
 void LocalBean::readBytes(std::span<std::uint8_t> datas, int buffLength) {
@@ -45,20 +36,8 @@ void LocalBean::readBytes(std::span<std::uint8_t> datas, int buffLength) {
         return;
     }
     for (int i = 0; i < buffLength; ++i)
-        datas[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(readUnsigned(1));
+        datas[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(readUnsigned<1>());
 }
-
-std::int64_t LocalBean::readEnd() const {
-    // The cursor is 32-bit: a file past 2 GiB is read only up to there.
-    return std::min<std::int64_t>(static_cast<std::int64_t>(dataSize()), std::numeric_limits<std::int32_t>::max());
-}
-
-std::int16_t LocalBean::readShort() { return static_cast<std::int16_t>(readUnsigned(2)); }
-std::int32_t LocalBean::readInt() { return static_cast<std::int32_t>(readUnsigned(4)); }
-std::int64_t LocalBean::readLong() { return static_cast<std::int64_t>(readUnsigned(8)); }
-bool LocalBean::readBool() { return readUnsigned(2) == 1; }
-float LocalBean::readFloat() { return std::bit_cast<float>(static_cast<std::uint32_t>(readUnsigned(4))); }
-double LocalBean::readDouble() { return std::bit_cast<double>(readUnsigned(8)); }
 
 LocalBean::Date LocalBean::readDate() {
     const int at = position;
@@ -72,25 +51,22 @@ LocalBean::Date LocalBean::readDate() {
     return Date(std::chrono::milliseconds(m));
 }
 
-std::string LocalBean::readLocalString() {
-    const int at = position;
-    const int length = readShort();
-    const int n = length - 2;
+std::string LocalBean::readStringFallback(int at, int n) {
     if (n < 0) {
-        Log::Info("get string ecode error " + GetFilename() + ": string length " + std::to_string(length) +
-                  " at byte " + std::to_string(at) + " is below 2");
+        Log::Info("get string ecode error " + GetFilename() + ": string length " + std::to_string(n + 2) + " at byte " +
+                  std::to_string(at) + " is below 2");
         return {};
     }
     if (position >= 0 && static_cast<std::int64_t>(position) + n <= readEnd()) {
-        // In place; plain ASCII (the usual text) needs no UTF-8 repair.
         const auto* p = raws->data() + position;
+        const auto* end = p + n;
         position += n;
-        bool ascii = true;
-        for (int i = 0; i < n; ++i) ascii = ascii && p[i] < 0x80;
-        if (ascii) return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+        // Valid UTF-8 is taken as it stands; only broken text is rebuilt.
+        if (utf8::find_invalid(p, end) == end)
+            return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
         std::string out;
         out.reserve(static_cast<std::size_t>(n));
-        utf8::replace_invalid(p, p + n, std::back_inserter(out));
+        utf8::replace_invalid(p, end, std::back_inserter(out));
         return out;
     }
     std::vector<std::uint8_t> text(static_cast<std::size_t>(n));

@@ -4,11 +4,16 @@
 // reader catches its own failure (it logs and yields the empty string).
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tables/BeanBuilder.h"
@@ -32,31 +37,76 @@ public:
 
     // Reads one record at `startPos`; the position just behind it, or -1 when
     // readImpl() reports the record incomplete. Read failures pass to the caller.
-    int readFromBytes(std::shared_ptr<const Bytes> raws, int startPos);
+    int readFromBytes(const std::shared_ptr<const Bytes>& raws, int startPos);
     int getLength() const { return messageLength; }
 
     // Copies `buffLength` bytes into `datas`, advancing one byte at a time, so a
     // failure leaves the cursor where the data ran out.
     void readBytes(std::span<std::uint8_t> datas, int buffLength);
-    std::int16_t readShort();
-    std::int32_t readInt();
-    std::int64_t readLong();
-    bool readBool();
-    float readFloat();
-    double readDouble();
+    std::int16_t readShort() { return static_cast<std::int16_t>(readUnsigned<2>()); }
+    std::int32_t readInt() { return static_cast<std::int32_t>(readUnsigned<4>()); }
+    std::int64_t readLong() { return static_cast<std::int64_t>(readUnsigned<8>()); }
+    bool readBool() { return readUnsigned<2>() == 1; }
+    float readFloat() { return std::bit_cast<float>(readUnsigned<4>()); }
+    double readDouble() { return std::bit_cast<double>(readUnsigned<8>()); }
     Date readDate();
-    std::string readLocalString();
+    std::string readLocalString() {
+        const int at = position;
+        const int n = readShort() - 2;
+        // Plain ASCII (the usual text) in range is taken as it stands; the
+        // rest (bad lengths, UTF-8 to check or repair) goes the long way.
+        if (n >= 0 && static_cast<std::int64_t>(position) + n <= readEnd()) {
+            const std::uint8_t* p = raws->data() + position;
+            if (IsAscii(p, static_cast<std::size_t>(n))) {
+                position += n;
+                return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+            }
+        }
+        return readStringFallback(at, n);
+    }
     std::string readCommonString() { return readLocalString(); }
     static std::string toCommonString(std::string key) { return key; }
 
     std::int16_t messageLength = 0;
     std::int32_t position = 0;
-    // The whole table file; shared, never copied, and kept alive by the records.
+    // The whole table file, never copied. A record read on its own shares it; a
+    // model's records refer to the bytes of the block they live in, unowned.
     std::shared_ptr<const Bytes> raws;
 
 private:
-    std::uint64_t readUnsigned(int size);
-    std::int64_t readEnd() const;
+    // The next `Size` bytes as a big-endian number, bounds checked.
+    template <int Size>
+    using Unsigned = std::conditional_t<
+        Size == 1, std::uint8_t,
+        std::conditional_t<Size == 2, std::uint16_t, std::conditional_t<Size == 4, std::uint32_t, std::uint64_t>>>;
+    template <int Size>
+    Unsigned<Size> readUnsigned() {
+        using U = Unsigned<Size>;
+        static_assert(sizeof(U) == Size);
+        if (position < 0 || static_cast<std::int64_t>(position) + Size > readEnd()) failRead(Size);
+        const std::uint8_t* p = raws->data() + position;
+        U v = 0;
+        for (int i = 0; i < Size; ++i) v = static_cast<U>(v << 8 | p[i]);
+        position += Size;
+        return v;
+    }
+    std::int64_t readEnd() const {
+        // The cursor is 32-bit: a file past 2 GiB is read only up to there.
+        return std::min<std::int64_t>(static_cast<std::int64_t>(dataSize()), std::numeric_limits<std::int32_t>::max());
+    }
+    std::string readStringFallback(int at, int n);
+    // Eight bytes at a time: no byte has its top bit set.
+    static bool IsAscii(const std::uint8_t* p, std::size_t n) {
+        std::uint64_t seen = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            seen |= word;
+        }
+        for (; i < n; ++i) seen |= p[i];
+        return (seen & 0x8080808080808080u) == 0;
+    }
     [[noreturn]] void failRead(int size) const;
     std::size_t dataSize() const { return raws ? raws->size() : 0; }
 };

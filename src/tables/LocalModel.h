@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +22,7 @@
 #include "platform/Resources.h"
 #include "tables/BeanBuilder.h"
 #include "tables/LocalBean.h"
+#include "tables/TableKeyIndex.h"
 
 template <typename T, typename Key>
 class LocalModel {
@@ -35,8 +35,13 @@ public:
     virtual std::unique_ptr<BeanBuilder> GetBuilder() const = 0;
     virtual Key GetBeanKey(const T& bean) const = 0;
     virtual void ArrangeElements() {
-        // Files are usually in key order: the end hint makes each insert O(1) then.
-        for (const std::shared_ptr<T>& bean : beans) beansMap.insert_or_assign(beansMap.end(), GetBeanKey(*bean), bean);
+        beansMap.reserve(beans.size());
+        for (std::size_t i = 0; i < beans.size(); ++i) {
+            // The records are far bigger than their keys: fetch ahead.
+            if (i + kPrefetchAhead < beans.size()) __builtin_prefetch(beans[i + kPrefetchAhead].get());
+            beansMap.Add(GetBeanKey(*beans[i]), i);
+        }
+        beansMap.Seal();
     }
 
     void initialise() {
@@ -58,23 +63,54 @@ public:
                 Log::Error("Config file:" + path + " not Find");
                 return false;
             }
-            auto bytes = std::make_shared<const LocalBean::Bytes>(std::move(*loaded));
-            const int count = GetElementCount(*bytes);
+            auto store = std::make_shared<Store>();
+            store->bytes = std::move(*loaded);
+            const LocalBean::Bytes& bytes = store->bytes;
+            const int count = GetElementCount(bytes);
             int pos = 4;
-            // A count larger than the file could hold reserves no more than it can.
-            if (count > 0)
-                beans.reserve(beans.size() + std::min<std::size_t>(static_cast<std::size_t>(count), bytes->size() / 2));
-            const bool factoryMakesT = FactoryMakesT(*builder);
-            for (int i = 0; i < count; ++i) {
-                std::shared_ptr<T> bean = MakeBean(*builder, factoryMakesT);
-                if (!bean) throw std::bad_cast();
-                pos = bean->readFromBytes(bytes, pos);
-                beans.push_back(bean);
-                if (pos < 0) {
-                    // Where the next record starts is unknown, so reading stops here.
-                    Log::Error("read resource file failed :: " + path);
-                    return false;
+            // Every record takes at least its two length bytes, so a count larger
+            // than the file could hold reserves no more than it can.
+            const auto fits = [&](int left) {
+                return std::min<std::size_t>(static_cast<std::size_t>(left),
+                                             (bytes.size() - static_cast<std::size_t>(pos)) / 2 + 1);
+            };
+            if (count > 0) beans.reserve(beans.size() + fits(count));
+            if (FactoryMakesT(*builder)) {
+                if constexpr (std::is_default_constructible_v<T> && std::is_move_constructible_v<T>) {
+                    // The records live in the store, which the list's pointers share; each
+                    // record refers to the bytes without owning them, as they live as long.
+                    const std::shared_ptr<const LocalBean::Bytes> unowned(std::shared_ptr<void>(), &bytes);
+                    for (int i = 0; i < count; ++i) {
+                        if (store->chunks.empty() || store->chunks.back().size() == store->chunks.back().capacity()) {
+                            // Blocks double up to a limit, so a count the file cannot
+                            // hold costs little before the read fails.
+                            const std::size_t grown =
+                                store->chunks.empty() ? kFirstChunkRecords : 2 * store->chunks.back().capacity();
+                            store->chunks.emplace_back().reserve(std::min({fits(count - i), grown, kChunkRecords}));
+                        }
+                        std::vector<T>& chunk = store->chunks.back();
+                        T& bean = chunk.emplace_back();
+                        try {
+                            pos = bean.readFromBytes(unowned, pos);
+                        } catch (...) {
+                            chunk.pop_back();
+                            throw;
+                        }
+                        beans.push_back(std::shared_ptr<T>(store, &bean));
+                        if (pos < 0) return ReadFailed(path);
+                    }
+                    return true;
                 }
+            }
+            // Records of a class the factory makes: each on its own, sharing the bytes.
+            const std::shared_ptr<const LocalBean::Bytes> shared(store, &bytes);
+            for (int i = 0; i < count; ++i) {
+                std::shared_ptr<T> bean =
+                    std::dynamic_pointer_cast<T>(std::shared_ptr<LocalBean>(builder->createBean()));
+                if (!bean) throw std::bad_cast();
+                pos = bean->readFromBytes(shared, pos);
+                beans.push_back(bean);
+                if (pos < 0) return ReadFailed(path);
             }
             return true;
         } catch (const std::exception& e) {
@@ -83,16 +119,13 @@ public:
         }
     }
 
-    // A record from the class's factory; made in one allocation when the
-    // factory makes exactly a T (the usual case, checked once per read).
-    static std::shared_ptr<T> MakeBean(const BeanBuilder& builder, bool factoryMakesT) {
-        if constexpr (std::is_default_constructible_v<T>)
-            if (factoryMakesT) return std::make_shared<T>();
-        return std::dynamic_pointer_cast<T>(std::shared_ptr<LocalBean>(builder.createBean()));
-    }
+    // True when the factory makes exactly a T (the usual case), whose records
+    // can then be made side by side in one block.
     static bool FactoryMakesT(const BeanBuilder& builder) {
-        std::unique_ptr<LocalBean> sample = builder.createBean();
-        return sample && typeid(*sample) == typeid(T);
+        const std::unique_ptr<LocalBean> sample = builder.createBean();
+        if (!sample) return false;
+        const LocalBean& made = *sample;
+        return typeid(made) == typeid(T);
     }
 
     // The big-endian record count in the first four bytes.
@@ -110,8 +143,7 @@ public:
 
     // The record under `key`, or null with a warning.
     std::shared_ptr<T> GetElementById(Key key) const {
-        auto it = beansMap.find(key);
-        if (it != beansMap.end()) return it->second;
+        if (const std::size_t at = beansMap.Find(key); at != TableKeyIndex<Key>::kNone) return beans[at];
         Log::Warning(FullClassName() + " find element Error key = " + std::to_string(key));
         return nullptr;
     }
@@ -120,9 +152,26 @@ protected:
     LocalModel() = default;
 
     std::vector<std::shared_ptr<T>> beans;
-    std::map<Key, std::shared_ptr<T>> beansMap;
+    // Key to position in `beans`.
+    TableKeyIndex<Key> beansMap;
 
 private:
+    // One read's file bytes and the records made from them, in blocks that
+    // never move once filled.
+    struct Store {
+        LocalBean::Bytes bytes;
+        std::vector<std::vector<T>> chunks;
+    };
+    static constexpr std::size_t kFirstChunkRecords = 1 << 10;
+    static constexpr std::size_t kChunkRecords = 1 << 16;
+    static constexpr std::size_t kPrefetchAhead = 16;
+
+    static bool ReadFailed(const std::string& path) {
+        // Where the next record starts is unknown, so reading stops here.
+        Log::Error("read resource file failed :: " + path);
+        return false;
+    }
+
     std::string FullClassName() const {
         const char* mangled = typeid(*this).name();
         int status = 0;

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "tables/LocalBean.h"
 
@@ -76,6 +78,23 @@ struct MemberOf<F C::*> {
 };
 }  // namespace tablecolumn_detail
 
+// A column bound to its member at compile time. A record class lists its
+// columns once as these; its reader and its TableSchema are both made from
+// that one list.
+template <auto Member>
+struct TableField {
+    const char* name;
+};
+
+// Reads the fields in list order straight into the record: the per-row path,
+// with no call through a column.
+template <typename C, auto... Members>
+void ReadTableFields(C& bean, const TableField<Members>&...) {
+    ((bean.*Members =
+          tablecolumn_detail::ReadField<typename tablecolumn_detail::MemberOf<decltype(Members)>::Field>(bean)),
+     ...);
+}
+
 // MakeTableColumn<&Levels_table::id>("id")
 template <auto Member>
 TableColumn MakeTableColumn(std::string name) {
@@ -87,4 +106,15 @@ TableColumn MakeTableColumn(std::string name) {
         [](LocalBean& bean) { dynamic_cast<C&>(bean).*Member = tablecolumn_detail::ReadField<F>(bean); },
         [](const LocalBean& bean) { return TableValue(dynamic_cast<const C&>(bean).*Member); },
     };
+}
+
+template <auto Member>
+TableColumn MakeTableColumn(const TableField<Member>& field) {
+    return MakeTableColumn<Member>(field.name);
+}
+
+// The columns of a list of TableFields, in list order.
+template <typename Fields>
+std::vector<TableColumn> MakeTableColumns(const Fields& fields) {
+    return std::apply([](const auto&... f) { return std::vector<TableColumn>{MakeTableColumn(f)...}; }, fields);
 }

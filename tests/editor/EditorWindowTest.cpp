@@ -4,42 +4,16 @@
 #include <gtest/gtest.h>
 
 #ifdef HOPBEAT_HAS_WINDOW
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "support/PngImage.h"
 #include "support/TempFolder.h"
 
 namespace {
-struct Image {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    bool Load(const std::string& file) {
-        int n = 0;
-        unsigned char* d = stbi_load(file.c_str(), &w, &h, &n, 3);
-        if (!d) return false;
-        rgb.assign(d, d + w * h * 3);
-        stbi_image_free(d);
-        return true;
-    }
-    std::array<int, 3> At(int x, int y) const {
-        const unsigned char* p = &rgb[static_cast<std::size_t>((y * w + x) * 3)];
-        return {p[0], p[1], p[2]};
-    }
-    // Pixels of the box for which `pred` holds.
-    template <class F>
-    int Count(int x0, int y0, int x1, int y1, F pred) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (pred(At(x, y))) ++n;
-        return n;
-    }
-};
+using Image = PngImage;
 
 auto Exactly(int r, int g, int b) {
     return [=](std::array<int, 3> c) { return c[0] == r && c[1] == g && c[2] == b; };

@@ -256,3 +256,64 @@ TEST_F(LevelEditorTest, ABoxSelectionMovesAndGoesAsOneStep) {
     EXPECT_EQ(editor.Execute("shift 5"), "error: cannot read \"shift 5\"");
 }
 }  // namespace
+
+TEST_F(LevelEditorTest, SceneObjectsAreListedAndTheirValuesSetAsTheLoaderReadsThem) {
+    const std::vector<EditorObject> objects = editor.Objects();
+    auto find = [&](const std::string& pointer) -> const EditorObject* {
+        for (const EditorObject& o : objects)
+            if (o.pointer == pointer) return &o;
+        return nullptr;
+    };
+    ASSERT_TRUE(find("/objects/1"));
+    EXPECT_EQ(find("/objects/1")->name, "Main Camera");
+    EXPECT_EQ(find("/objects/1")->components, std::vector<std::string>{"Camera"});
+    ASSERT_TRUE(find("/objects/1/children/0"));
+    EXPECT_EQ(find("/objects/1/children/0")->depth, 1);
+    ASSERT_TRUE(find("/objects/6/children/0"));
+    EXPECT_EQ(find("/objects/6/children/0")->components, std::vector<std::string>{"Grid"});
+    ASSERT_TRUE(find("/objects/5"));
+    EXPECT_FALSE(find("/objects/5")->templatePath.empty());
+    // The elements' folder is listed; the elements are the timeline's.
+    EXPECT_TRUE(find("/objects/6/children/1"));
+    for (const EditorObject& o : objects)
+        EXPECT_EQ(o.pointer.rfind("/objects/6/children/1/children/", 0), std::string::npos);
+
+    EXPECT_EQ(editor.Execute("set-component /objects/1 0 fieldOfView 50"), "ok set");
+    EXPECT_EQ(editor.Execute("set-component /objects/6/children/0 0 m_samplingInterval 2"), "ok set");
+    EXPECT_EQ(editor.Execute("set-object /objects/1 position [0, 5, -3]"), "ok set");
+    EXPECT_EQ(editor.Execute("set-object /objects/2 active false"), "ok set");
+
+    struct Refused {
+        const char* line;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {"set-component /objects/1 0 nosuch 1", "no field \"nosuch\" on Camera"},
+        {"set-component /objects/1 0 fieldOfView \"wide\"", "/objects/1/components/0/fieldOfView"},
+        {"set-component /objects/1 4 fieldOfView 1", "has 1 components, no number 4"},
+        {"set-object /objects/99 name \"x\"", "no object at /objects/99"},
+        {"set-object /objects/1/../2 name \"x\"", "no object at"},
+        {"set-object /objects/6/children/1/children/0 name \"x\"", "is an element"},
+        {"set-object /objects/1 position [1, 2]", "three numbers"},
+        {"set-object /objects/1 layer 3", "an object has no value \"layer\""},
+    };
+    const std::string before = editor.Text();
+    for (const Refused& r : refused) {
+        std::string said = editor.Execute(r.line);
+        EXPECT_EQ(said.rfind("error: ", 0), 0u) << r.line;
+        EXPECT_NE(said.find(r.says), std::string::npos) << r.line << " said " << said;
+    }
+    EXPECT_EQ(editor.Text(), before) << "a refused edit changed the document";
+
+    EXPECT_TRUE(editor.Undo());  // the light is active again
+    std::string why;
+    ASSERT_TRUE(editor.Save(&why)) << why;
+    EditorJson saved = Saved();
+    EXPECT_EQ(saved["objects"][1]["components"][0]["fieldOfView"], 50);
+    EXPECT_EQ(saved["objects"][6]["children"][0]["components"][0]["m_samplingInterval"], 2);
+    EXPECT_EQ(saved["objects"][1]["position"], EditorJson::parse("[0, 5, -3]"));
+    EXPECT_FALSE(saved["objects"][2].contains("active"));
+    // What was saved loads as a level again.
+    LevelEditor again;
+    EXPECT_TRUE(again.Open(File(), &why)) << why;
+}

@@ -3,32 +3,15 @@
 #include <gtest/gtest.h>
 
 #ifdef HOPBEAT_HAS_WINDOW
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
 #include <array>
 #include <cstdlib>
 #include <set>
 
 #include "RunGame.h"
+#include "support/PngImage.h"
 
 namespace {
-struct Image {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    bool Load(const std::string& file) {
-        int n = 0;
-        unsigned char* d = stbi_load(file.c_str(), &w, &h, &n, 3);
-        if (!d) return false;
-        rgb.assign(d, d + w * h * 3);
-        stbi_image_free(d);
-        return true;
-    }
-    std::array<int, 3> At(int x, int y) const {
-        const unsigned char* p = &rgb[static_cast<std::size_t>((y * w + x) * 3)];
-        return {p[0], p[1], p[2]};
-    }
-};
+using Image = PngImage;
 
 bool Near(std::array<int, 3> c, std::array<int, 3> want, int tol) {
     for (int i = 0; i < 3; ++i)

@@ -351,3 +351,27 @@ TEST(BsonByteArrayComparer, EqualityAndHash) {
 }
 
 }  // namespace
+
+// Byte lists are read in bulk while their items are Byte; any other item in
+// the run takes the general path, and a cut item is still an error.
+TEST(BsonDecode, ByteListsWithOtherItemsAndCutItems) {
+    struct Blob {
+        std::vector<std::uint8_t> bytes;
+    };
+    static const TypeDesc blob = MakeRecord<Blob>("Blob", {HB_FIELD(Blob, bytes)});
+    const Bytes mixed = Hex("11 09 00 00 00 03 01 07 02 00 00 00 03 FF");
+    const Bytes cut = Hex("11 03 00 00 00 03 01 03 02");
+    auto asMember = [](const Bytes& list) {
+        const std::uint32_t n = static_cast<std::uint32_t>(list.size() + 6);
+        return Cat({Hex("1B"), {static_cast<std::uint8_t>(n), 0, 0, 0}, Name("bytes"), list});
+    };
+    {
+        CaptureLog log;
+        EXPECT_EQ(Bson::ToObject<std::vector<std::uint8_t>>(mixed), (std::vector<std::uint8_t>{1, 2, 255}));
+        BsonValue v = Bson::ToObject(blob, asMember(mixed));
+        EXPECT_EQ(static_cast<const Blob*>(v.data.get())->bytes, (std::vector<std::uint8_t>{1, 2, 255}));
+    }
+    CaptureLog log;
+    EXPECT_THROW(Bson::ToObject<std::vector<std::uint8_t>>(cut), std::out_of_range);
+    EXPECT_THROW(Bson::ToObject(blob, asMember(cut)), std::out_of_range);
+}

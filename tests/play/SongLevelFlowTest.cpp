@@ -77,7 +77,7 @@ TEST_F(SongLevelFlowTest, ASongInTheFolderIsListedMadeIntoALevelAndWon) {
     for (int i = 0; i < 600 && !RunShell::Instance->StartShown(); ++i) world.Step(kDt);
     ASSERT_TRUE(RunShell::Instance->StartShown()) << LogText();
     const std::string scene = world.scenes().activeSceneName();
-    EXPECT_EQ(scene, songs.SceneNameOf((folder / "Drums.wav").string()));
+    EXPECT_EQ(scene, songs.SceneNameOf((folder / "Drums.wav").string(), ISongLevels::Difficulty::Normal));
 
     // The same song and seed make the same level, so its taps are known.
     std::string error;
@@ -136,5 +136,115 @@ TEST_F(SongLevelFlowTest, AnEmptyFolderSaysWhereSongsGo) {
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->gameObject().activeInHierarchy());
     EXPECT_NE(hint->text.find(folder.Path().string()), std::string::npos) << hint->text;
+}
+}  // namespace
+
+namespace {
+// The difficulty button beside the song list: it goes round easy, normal and
+// hard, is kept with the preferences, and a song's level is made at it.
+TEST_F(SongLevelFlowTest, TheChosenDifficultyMakesItsOwnLevel) {
+    SelectViewModule& select = OpenSongList();
+    auto difficultyText = [&] {
+        for (Text* t : world.FindObjectsOfType<Text>(true))
+            if (t->gameObject().parent() && t->gameObject().parent()->name() == "Difficulty")
+                return t->gameObject().activeInHierarchy() ? t->text : std::string("(hidden)");
+        return std::string("(none)");
+    };
+    EXPECT_EQ(difficultyText(), "Difficulty: Normal");
+    Click({-420, -340});
+    EXPECT_EQ(difficultyText(), "Difficulty: Hard");
+    EXPECT_EQ(prefs.GetInt("Songs.Difficulty", -1), 2);
+    Click({-420, -340});
+    EXPECT_EQ(difficultyText(), "Difficulty: Easy");
+    EXPECT_EQ(prefs.GetInt("Songs.Difficulty", -1), 0);
+
+    const std::string file = (folder / "Drums.wav").string();
+    const std::string easy = songs.SceneNameOf(file, ISongLevels::Difficulty::Easy);
+    EXPECT_NE(easy, songs.SceneNameOf(file, ISongLevels::Difficulty::Normal));
+    const SelectViewModule::Node* drums = Entry(select, "Drums");
+    ASSERT_NE(drums, nullptr);
+    drums->m_button->onClick.Invoke();
+    for (int i = 0; i < 600 && !RunShell::Instance->StartShown(); ++i) world.Step(kDt);
+    ASSERT_TRUE(RunShell::Instance->StartShown()) << LogText();
+    EXPECT_EQ(world.scenes().activeSceneName(), easy);
+}
+
+// The levels' list has no difficulty: the button shows with the songs only.
+TEST_F(SongLevelFlowTest, TheDifficultyButtonShowsWithTheSongsOnly) {
+    SelectViewModule& select = OpenSongList();
+    GameObject* button = nullptr;
+    for (Button* b : world.FindObjectsOfType<Button>(true))
+        if (b->gameObject().name() == "Difficulty") button = &b->gameObject();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->activeInHierarchy());
+    Click({420, -340});  // back to the levels
+    EXPECT_FALSE(select.showingSongs());
+    EXPECT_FALSE(button->activeInHierarchy());
+}
+
+// Without the pointer: Tab or the pad's Y switches the lists, Left/Right
+// step the songs' difficulty (and do nothing on the levels' list).
+TEST_F(SongLevelFlowTest, TheListsAndTheDifficultyFromTheKeysAndThePad) {
+    SelectViewModule& select = OpenSongList();
+    auto key = [&](std::string_view name) {
+        world.input().PressKey(name);
+        world.Step(kDt);
+        world.input().ReleaseKey(name);
+        world.Step(kDt);
+    };
+    key("Right");
+    EXPECT_EQ(prefs.GetInt("Songs.Difficulty", -1), 2);
+    key("Left");
+    key("Left");
+    EXPECT_EQ(prefs.GetInt("Songs.Difficulty", -1), 0);
+    key("Tab");
+    EXPECT_FALSE(select.showingSongs());
+    key("Right");
+    EXPECT_EQ(prefs.GetInt("Songs.Difficulty", -1), 0);
+    key("pad:y");
+    EXPECT_TRUE(select.showingSongs());
+}
+}  // namespace
+
+namespace {
+// More songs than fit: eight at a time, scrolled by the wheel, Page Up/Down
+// and by walking the list with the keys.
+TEST_F(SongLevelFlowTest, ALongSongListScrolls) {
+    for (int i = 0; i < 10; ++i)
+        std::filesystem::copy_file(folder / "Drums.wav", folder / ("Take " + std::to_string(10 + i) + ".wav"));
+    SelectViewModule& select = OpenSongList();
+    const auto& nodes = select.nodes();
+    ASSERT_EQ(nodes.size(), 12u);
+    auto shown = [&] {
+        std::vector<int> at;
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].m_sceneObject->activeInHierarchy()) at.push_back(int(i));
+        return at;
+    };
+    auto key = [&](std::string_view name) {
+        world.input().PressKey(name);
+        world.Step(kDt);
+        world.input().ReleaseKey(name);
+        world.Step(kDt);
+    };
+    const std::vector<int> top{0, 1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(shown(), top);
+    const float firstY = nodes[0].m_sceneObject->localPosition().y;
+
+    world.input().TurnWheel(-1);
+    Steps(2);
+    EXPECT_EQ(select.firstShown(), 1);
+    EXPECT_FALSE(nodes[0].m_sceneObject->activeInHierarchy());
+    EXPECT_FLOAT_EQ(nodes[1].m_sceneObject->localPosition().y, firstY) << "the first shown takes the top place";
+    key("PageDown");
+    EXPECT_EQ(select.firstShown(), 4) << "no further than the last page";
+    EXPECT_EQ(shown(), (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+    key("PageUp");
+    EXPECT_EQ(shown(), top);
+
+    // Walking down past the last shown entry brings it into view.
+    for (int i = 0; i < 9; ++i) key("Down");
+    EXPECT_TRUE(nodes[9].m_sceneObject->activeInHierarchy());
+    EXPECT_EQ(select.firstShown(), 2);
 }
 }  // namespace

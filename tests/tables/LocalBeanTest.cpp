@@ -148,6 +148,31 @@ TEST(LocalBeanReaders, StringsCountTheirLengthField) {
     }
 }
 
+// Text is checked eight bytes at a time: a byte that is not ASCII must be seen
+// wherever it sits, in a whole word or in the bytes after the last one.
+TEST(LocalBeanReaders, LongStringsAreCheckedAtEveryByte) {
+    const std::string ascii = "The quick brown fox jumps";  // 25 bytes: three words and a tail
+    for (std::size_t at = 0; at < ascii.size(); ++at) {
+        SCOPED_TRACE(at);
+        CaptureLog log;
+        std::string stray = ascii;
+        stray[at] = '\x80';
+        ProbeBean bean;
+        bean.Point(Str(stray));
+        std::string expected = ascii;
+        expected.replace(at, 1, "\xEF\xBF\xBD");
+        EXPECT_EQ(bean.readLocalString(), expected);
+        EXPECT_EQ(bean.position, static_cast<int>(ascii.size() + 2));
+        EXPECT_TRUE(log.lines.empty());
+    }
+    for (const std::string& text : {ascii, "Caf\xC3\xA9 au lait, cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" + ascii}) {
+        ProbeBean bean;
+        bean.Point(Str(text));
+        EXPECT_EQ(bean.readLocalString(), text) << "sound text is taken as it stands";
+        EXPECT_EQ(bean.position, static_cast<int>(text.size() + 2));
+    }
+}
+
 TEST(LocalBeanReaders, CommonStringIsTheLocalString) {
     ProbeBean bean;
     bean.Point({0x00, 0x04, 'h', 'i', 0x00, 0x03, 'x'});

@@ -199,6 +199,58 @@ TEST_F(LocalModelTest, LanguageRowsReadEveryColumnInOrder) {
     EXPECT_TRUE(log.Contains("Language_languagetableModelImpl find element Error key = 1"));
 }
 
+TEST_F(LocalModelTest, RowsHandedOutOutliveTheirModel) {
+    content.WriteTable("Levels_table", TableFile(2, {LevelRow(10000, "the first of the generated rows", "Level1", 7, 1),
+                                                     LevelRow(10001, "", "Level2", 8, 0)}));
+    std::shared_ptr<Levels_table> found, listed;
+    {
+        Levels_tableModel model;
+        found = model.GetElementById(10000);
+        listed = model.GetAllElements().at(1);
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->notes, "the first of the generated rows");
+    EXPECT_EQ(found->titleName, 7);
+    EXPECT_EQ(listed->levelName, "Level2");
+    // The record's bytes live as long as the record.
+    ASSERT_NE(found->raws, nullptr);
+    EXPECT_EQ(found->raws->size(), 4u + LevelRow(10000, "the first of the generated rows", "Level1", 7, 1).size() +
+                                       LevelRow(10001, "", "Level2", 8, 0).size());
+}
+
+// More rows than one block of records holds, keys out of order and repeated.
+TEST_F(LocalModelTest, BigTablesKeepFileOrderAndTheLastRecordOfAKey) {
+    constexpr int kRows = 70000, kKeys = 50000;
+    std::vector<Bytes> rows;
+    rows.reserve(kRows);
+    std::vector<int> lastRowOfKey(kKeys, -1);
+    for (int i = 0; i < kRows; ++i) {
+        const int key = static_cast<int>((static_cast<long long>(i) * 7919) % kKeys);
+        lastRowOfKey[static_cast<std::size_t>(key)] = i;
+        rows.push_back(LevelRow(key, "", "L" + std::to_string(i), i, 1));
+    }
+    content.WriteTable("Levels_table", TableFile(kRows, rows));
+    LevelsProbeModel model;
+    ASSERT_TRUE(model.ReadFromFile());
+    model.ArrangeElements();
+    const auto& all = model.GetAllElement();
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kRows));
+    int outOfOrder = 0, wrongLookups = 0;
+    for (int i = 0; i < kRows; ++i) outOfOrder += all[static_cast<std::size_t>(i)]->titleName != i;
+    for (int key = 0; key < kKeys; ++key) {
+        auto row = model.GetElementById(key);
+        wrongLookups += !row || row->titleName != lastRowOfKey[static_cast<std::size_t>(key)] ||
+                        row.get() != all[static_cast<std::size_t>(row->titleName)].get();
+    }
+    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_EQ(wrongLookups, 0);
+    EXPECT_EQ(model.MapSize(), static_cast<std::size_t>(kKeys));
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(model.GetElementById(kKeys), nullptr);
+    EXPECT_EQ(model.GetElementById(-1), nullptr);
+    EXPECT_EQ(log.lines.size(), 2u);
+}
+
 TEST_F(LocalModelTest, ManagerReadsEachTableOnceOnFirstRequest) {
     content.WriteTable("Levels_table", TableFile(1, {LevelRow(10000, "", "Level1", 0, 1)}));
     LocalModelManager manager;

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "levelgen/LevelLayout.h"
-#include "levelgen/LevelScene.h"
+#include "levelgen/PlanLayout.h"
+#include "levelgen/PlanFiles.h"
 
 namespace {
 

@@ -185,7 +185,8 @@ public:
     }
 
     // A line of a scripted session: the editor's commands, plus the panels'
-    // own "select I", "playhead Z", "brush KIND ID" and "division N".
+    // own "select I", "playhead Z", "brush KIND ID", "division N" and
+    // "inspect POINTER" (a scene object in the Scene tab).
     std::string Script(const std::string& line) {
         std::istringstream in(line);
         std::string cmd;
@@ -213,6 +214,11 @@ public:
         }
         if (cmd == "division") {
             in >> m_division;
+            return "ok";
+        }
+        if (cmd == "inspect") {
+            in >> m_object;
+            m_sceneFront = m_revealObject = true;
             return "ok";
         }
         if (cmd == "listen") {
@@ -866,13 +872,33 @@ private:
         ImGui::SetNextWindowPos({io.DisplaySize.x - 330, 20}, ImGuiCond_Always);
         ImGui::SetNextWindowSize({330, io.DisplaySize.y - 20 - kTimelineHeight}, ImGuiCond_Always);
         ImGui::Begin("Inspector", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+        if (ImGui::BeginTabBar("inspect")) {
+            // A pick on the timeline brings its element to the front.
+            bool front = m_selected >= 0 && m_selected != m_shownElement;
+            m_shownElement = m_selected;
+            if (front) m_sceneFront = false;
+            if (ImGui::BeginTabItem("Element", nullptr, front ? ImGuiTabItemFlags_SetSelected : 0)) {
+                ElementInspector();
+                ImGui::EndTabItem();
+            }
+            if (ImGui::BeginTabItem("Scene", nullptr, m_sceneFront ? ImGuiTabItemFlags_SetSelected : 0)) {
+                SceneInspector();
+                ImGui::EndTabItem();
+                m_sceneFront = false;
+            }
+            ImGui::EndTabBar();
+        }
+        ImGui::End();
+    }
+
+    void ElementInspector() {
         auto e = m_selected >= 0 ? m_ed.Element(std::size_t(m_selected)) : std::nullopt;
         if (!e) {
             ImGui::TextWrapped(
                 "Select an element on the timeline (drag a box, or Ctrl+click, for several). R turns it, D "
                 "duplicates it a beat on, Delete removes it. Space plays the music from the play head, P "
-                "test-plays from there.");
-            ImGui::End();
+                "test-plays from there. The Scene tab holds the camera, light, controllers, grids and "
+                "scenery.");
             return;
         }
         // Room for the field names beside their widgets.
@@ -891,7 +917,6 @@ private:
         if (!t) {
             ImGui::TextDisabled("no element component");
             ImGui::PopItemWidth();
-            ImGui::End();
             return;
         }
         ImGui::Text("%s", t->name.c_str());
@@ -909,7 +934,131 @@ private:
             }
         });
         ImGui::PopItemWidth();
-        ImGui::End();
+    }
+
+    // Every object that is not an element, as a tree, and the picked one's
+    // own values and components.
+    void SceneInspector() {
+        if (m_objectsVersion != m_version) {
+            m_objects = m_ed.Objects();
+            m_objectsVersion = m_version;
+            m_objectScratch.clear();
+        }
+        ImGui::BeginChild("objects", {0, ImGui::GetContentRegionAvail().y * 0.4f}, true);
+        int hiddenBelow = -1;  // depth under which a closed node hides its children
+        for (std::size_t i = 0; i < m_objects.size(); ++i) {
+            const EditorObject& o = m_objects[i];
+            if (hiddenBelow >= 0 && o.depth > hiddenBelow) continue;
+            hiddenBelow = -1;
+            bool parent = i + 1 < m_objects.size() && m_objects[i + 1].depth > o.depth;
+            ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_NoTreePushOnOpen | ImGuiTreeNodeFlags_OpenOnArrow |
+                                       ImGuiTreeNodeFlags_SpanAvailWidth;
+            if (!parent) flags |= ImGuiTreeNodeFlags_Leaf;
+            if (o.pointer == m_object) flags |= ImGuiTreeNodeFlags_Selected;
+            ImGui::Indent(float(o.depth) * 10);
+            // An object picked by a script shows with its parents opened.
+            if (m_revealObject && parent && m_object.rfind(o.pointer + "/", 0) == 0) ImGui::SetNextItemOpen(true);
+            bool open = ImGui::TreeNodeEx(o.pointer.c_str(), flags, "%s", o.name.c_str());
+            if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) m_object = o.pointer;
+            ImGui::Unindent(float(o.depth) * 10);
+            if (parent && !open) hiddenBelow = o.depth;
+        }
+        ImGui::EndChild();
+        m_revealObject = false;
+        const EditorObject* o = nullptr;
+        for (const EditorObject& each : m_objects)
+            if (each.pointer == m_object) o = &each;
+        if (!o) {
+            ImGui::TextWrapped("Pick an object to see its values and components.");
+            return;
+        }
+        ImGui::PushItemWidth(-110);
+        ImGui::PushID(o->pointer.c_str());
+        const EditorJson& entry = m_ed.document()[EditorJson::json_pointer(o->pointer)];
+        auto set = [&](const std::string& key, const EditorJson& v) {
+            std::string why;
+            if (m_ed.SetObjectValue(o->pointer, key, v, &why))
+                Edited();
+            else
+                m_status = why;
+        };
+        char name[128];
+        std::snprintf(name, sizeof name, "%s", entry.value("name", "").c_str());
+        ImGui::InputText("name", name, sizeof name);
+        if (ImGui::IsItemDeactivatedAfterEdit()) set("name", std::string(name));
+        bool active = entry.value("active", true);
+        if (ImGui::Checkbox("active", &active)) set("active", active);
+        for (const char* key : {"position", "rotation", "scale"}) {
+            Vec3 v = std::string(key) == "scale" ? Vec3::One() : Vec3{};
+            ReadEditorVec(entry, key, v);
+            float f[3] = {v.x, v.y, v.z};
+            ImGui::DragFloat3(key, f, 0.05f);
+            if (ImGui::IsItemDeactivatedAfterEdit()) set(key, EditorJson::array({f[0], f[1], f[2]}));
+        }
+        if (!o->templatePath.empty()) ImGui::TextDisabled("components from %s", o->templatePath.c_str());
+        for (std::size_t c = 0; c < o->components.size(); ++c) {
+            ImGui::PushID(int(c));
+            if (ImGui::CollapsingHeader(o->components[c].c_str(), ImGuiTreeNodeFlags_DefaultOpen))
+                ComponentFields(*o, c, entry["components"][c]);
+            ImGui::PopID();
+        }
+        ImGui::PopID();
+        ImGui::PopItemWidth();
+    }
+
+    // A component of a scene object: its type's fields with the file's values.
+    void ComponentFields(const EditorObject& o, std::size_t c, const EditorJson& written) {
+        const TypeDesc* t = ComponentRegistry::Find(o.components[c]);
+        if (!t || !t->create) {
+            ImGui::TextDisabled("no such component type");
+            return;
+        }
+        auto& scratch = m_objectScratch[o.pointer + "#" + std::to_string(c)];
+        if (!scratch) {
+            scratch = t->create();
+            void* rec = t->fromComponent(scratch.get());
+            for (auto it = written.begin(); it != written.end(); ++it) {
+                void* owner = nullptr;
+                const FieldDesc* f = t->FindField(it.key(), rec, &owner);
+                if (!f || f->type->kind == Kind::ObjectRef || f->type->kind == Kind::ComponentRef) continue;
+                try {
+                    SceneFile::ValueFromJson(*f->type, f->address(owner), PlainJson::parse(it.value().dump()),
+                                             o.pointer, "");
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        void* rec = t->fromComponent(scratch.get());
+        t->ForEachField(rec, [&](const FieldDesc& f, void* owner) {
+            std::string why;
+            if (f.type->kind == Kind::ObjectRef || f.type->kind == Kind::ComponentRef) {
+                const std::string now = written.contains(f.name) && written[f.name].is_string()
+                                            ? written[f.name].get<std::string>()
+                                            : std::string();
+                char buf[128];
+                std::snprintf(buf, sizeof buf, "%s", now.c_str());
+                if (ImGui::InputText(f.name.c_str(), buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue) &&
+                    buf != now) {
+                    if (m_ed.SetComponentField(o.pointer, c, f.name, std::string(buf), &why))
+                        Edited();
+                    else
+                        m_status = why;
+                }
+                return;
+            }
+            void* v = f.address(owner);
+            if (f.type->kind == Kind::List && f.type->size(v) > kLongList) {
+                ImGui::TextDisabled("%s: %zu items (edit in the file)", f.name.c_str(), f.type->size(v));
+                return;
+            }
+            if (Value(f.name.c_str(), *f.type, v)) {
+                PlainJson j = SceneFile::ValueToJson(*f.type, v);
+                if (m_ed.SetComponentField(o.pointer, c, f.name, EditorJson::parse(j.dump()), &why))
+                    Edited();
+                else
+                    m_status = why;
+            }
+        });
     }
 
     // A reference: what it names in the file, and any object with an id to
@@ -1171,6 +1320,16 @@ private:
     char m_command[256] = {};
     long m_version = 0;
     std::unique_ptr<Component> m_inspected;
+    int m_shownElement = -1;
+    bool m_sceneFront = false, m_revealObject = false;
+    // The Scene tab: its objects as of m_objectsVersion, the picked one, and
+    // each shown component's values read from the file.
+    std::vector<EditorObject> m_objects;
+    long m_objectsVersion = -1;
+    std::string m_object;
+    std::map<std::string, std::unique_ptr<Component>> m_objectScratch;
+    // Lists longer than this are not drawn item by item (a grid's cells).
+    static constexpr std::size_t kLongList = 64;
     int m_inspectedIndex = -1;
     long m_inspectedVersion = -1;
     int m_viewDrag = -1;  // control point being dragged in the level's view

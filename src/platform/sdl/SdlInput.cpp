@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlInput.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/Log.h"
@@ -93,6 +94,13 @@ WindowAction SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 win) {
                 m_last = p;
                 Release(kMouse, input);
             }
+            return WindowAction::None;
+        }
+        case SDL_MOUSEWHEEL: {
+            int notches = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            // A touchpad sends a stream of small moves; a notch of it is enough.
+            input.TurnWheel(std::clamp(notches, -3, 3));
             return WindowAction::None;
         }
         case SDL_FINGERDOWN:

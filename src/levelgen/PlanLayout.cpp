@@ -1,4 +1,4 @@
-#include "levelgen/LevelLayout.h"
+#include "levelgen/PlanLayout.h"
 
 #include <algorithm>
 #include <cmath>

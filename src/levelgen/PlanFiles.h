@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "levelgen/LevelLayout.h"
+#include "levelgen/PlanLayout.h"
 
 namespace levelgen {
 

@@ -1,4 +1,4 @@
-#include "levelgen/LevelScene.h"
+#include "levelgen/PlanFiles.h"
 
 #include <algorithm>
 #include <cmath>
