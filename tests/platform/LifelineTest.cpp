@@ -65,8 +65,11 @@ TEST_F(LifelineTest, ARefToADestroyedObjectStaysEmptyWhenItsPlaceAndMemoryAreTak
         ASSERT_TRUE(fresh[i]) << i;
         EXPECT_EQ(fresh[i]->name(), "new");
     }
-    // The pool hands freed blocks out again, so the case above is the real one.
+#if !defined(__SANITIZE_ADDRESS__)
+    // The pool hands freed blocks out again, so the case above is the real
+    // one (address-sanitised builds keep the general allocator).
     EXPECT_GT(reusedAddress, 0);
+#endif
     EXPECT_EQ(Ref<GameObject>(), Ref<GameObject>(nullptr));
 }
 
