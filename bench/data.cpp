@@ -49,8 +49,8 @@ void BM_SceneLoad(benchmark::State& state) {
     const std::string& text = SceneText(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto w = std::make_unique<World>();
-        SceneFile::BuildScene(*w, SceneFile::Parse(text, "Generated"), "Generated", w->scenes().activeSceneHandle(),
-                              false);
+        SceneFile::BuildScene(*w, SceneFile::ParseDocument(text, "Generated"), "Generated",
+                              w->scenes().activeSceneHandle(), false);
         state.PauseTiming();
         w.reset();
         state.ResumeTiming();
@@ -61,7 +61,8 @@ void BM_SceneLoad(benchmark::State& state) {
 // What `hopbeat-author level export` does after reading the file.
 std::optional<Bson::Bytes> Export(const std::string& text) {
     World w;
-    SceneFile::BuildScene(w, SceneFile::Parse(text, "Generated"), "Generated", w.scenes().activeSceneHandle(), false);
+    SceneFile::BuildScene(w, SceneFile::ParseDocument(text, "Generated"), "Generated", w.scenes().activeSceneHandle(),
+                          false);
     auto groups = w.FindObjectsOfType<GridGroup>(false);
     if (groups.size() != 1) return std::nullopt;
     auto table = groups[0]->EntryTileMapScripTable(false);

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  nlohmann-json3-dev libpugixml-dev libcli11-dev libutfcpp-dev
+  nlohmann-json3-dev libsimdjson-dev libpugixml-dev libcli11-dev libutfcpp-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev libvorbis-dev
   libaubio-dev libsndfile1-dev
   libfribidi-dev fonts-dejavu-core fonts-wqy-microhei fonts-kacst-one libgl1-mesa-dri xvfb xauth xdotool

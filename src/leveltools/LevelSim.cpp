@@ -31,7 +31,7 @@ std::unique_ptr<LevelSim> LevelSim::Start(const std::string& sceneFile, std::str
     auto text = ReadTextFile(sceneFile, why);
     if (!text) return nullptr;
     try {
-        SceneFile::BuildScene(*sim->m_world, SceneFile::Parse(*text, sceneFile), sceneFile,
+        SceneFile::BuildScene(*sim->m_world, SceneFile::ParseDocument(*text, sceneFile), sceneFile,
                               sim->m_world->scenes().activeSceneHandle());
     } catch (const SceneFileError& e) {
         if (why) *why = e.what();

@@ -52,7 +52,7 @@ void TypeDesc::ForEachField(void* owner, const std::function<void(const FieldDes
     for (const FieldDesc& f : fields) fn(f, owner);
 }
 
-const FieldDesc* TypeDesc::FindField(const std::string& fieldName, void* owner, void** fieldOwner) const {
+const FieldDesc* TypeDesc::FindField(std::string_view fieldName, void* owner, void** fieldOwner) const {
     for (const FieldDesc& f : fields)
         if (f.name == fieldName) {
             if (fieldOwner) *fieldOwner = owner;
@@ -68,7 +68,7 @@ const char* TypeDesc::EnumName(std::int32_t value) const {
     return nullptr;
 }
 
-std::optional<std::int32_t> TypeDesc::EnumValue(const std::string& enumeratorName) const {
+std::optional<std::int32_t> TypeDesc::EnumValue(std::string_view enumeratorName) const {
     for (auto& [n, v] : enumerators)
         if (n == enumeratorName) return v;
     return std::nullopt;
@@ -83,7 +83,7 @@ bool TypeDesc::IsA(const TypeDesc& other) const {
 namespace {
 struct Registry {
     std::mutex mutex;
-    std::map<std::string, const TypeDesc& (*)()> byName;
+    std::map<std::string, const TypeDesc& (*)(), std::less<>> byName;
 };
 Registry& Reg() {
     static Registry r;
@@ -98,7 +98,7 @@ bool ComponentRegistry::Add(const TypeDesc& (*reflect)()) {
     return true;
 }
 
-const TypeDesc* ComponentRegistry::Find(const std::string& name) {
+const TypeDesc* ComponentRegistry::Find(std::string_view name) {
     std::lock_guard lock(Reg().mutex);
     auto it = Reg().byName.find(name);
     return it == Reg().byName.end() ? nullptr : &it->second();

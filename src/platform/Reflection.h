@@ -123,9 +123,9 @@ struct TypeDesc {
     // Every field including inherited ones, base first, with the owner pointer
     // adjusted for the base.
     void ForEachField(void* owner, const std::function<void(const FieldDesc&, void*)>& fn) const;
-    const FieldDesc* FindField(const std::string& fieldName, void* owner, void** fieldOwner) const;
+    const FieldDesc* FindField(std::string_view fieldName, void* owner, void** fieldOwner) const;
     const char* EnumName(std::int32_t value) const;
-    std::optional<std::int32_t> EnumValue(const std::string& enumeratorName) const;
+    std::optional<std::int32_t> EnumValue(std::string_view enumeratorName) const;
     bool IsA(const TypeDesc& other) const;
 };
 
@@ -438,7 +438,7 @@ TypeDesc MakeEnum(const char* name, std::vector<std::pair<std::string, std::int3
 class ComponentRegistry {
 public:
     static bool Add(const TypeDesc& (*reflect)());
-    static const TypeDesc* Find(const std::string& name);
+    static const TypeDesc* Find(std::string_view name);
     static std::vector<const TypeDesc*> All();
 };
 

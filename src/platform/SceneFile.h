@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class GameObject;
@@ -27,12 +28,31 @@ namespace SceneFile {
 // Parses a file's text; throws SceneFileError on a syntax error.
 nlohmann::json Parse(const std::string& text, const std::string& fileName);
 
+// A file's text parsed for building, in the fast reader's own form (a DOM only
+// for the rare text that reader refuses and the DOM parser still accepts, such
+// as integers beyond 64 bits). It reads the same as Parse's result: members in
+// key order, a repeated key's last value. Copies share the parsed text.
+class Document {
+public:
+    struct Impl;
+    Document() = default;
+    explicit Document(std::shared_ptr<const Impl> impl) : m_impl(std::move(impl)) {}
+    const Impl* impl() const { return m_impl.get(); }
+
+private:
+    std::shared_ptr<const Impl> m_impl;
+};
+// Throws SceneFileError on a syntax error, with the same message as Parse.
+Document ParseDocument(std::string_view text, const std::string& fileName);
+
 // Builds the objects of a parsed scene ({"objects": [...]}) into `world` as
 // roots of scene `sceneHandle`. Awake runs after every object and reference
 // exists (the caller runs it when `runAwake` is false). On a fault nothing is
 // left behind and SceneFileError is thrown.
 std::vector<GameObject*> BuildScene(World& world, const nlohmann::json& doc, const std::string& fileName,
                                     int sceneHandle, bool runAwake = true);
+std::vector<GameObject*> BuildScene(World& world, const Document& doc, const std::string& fileName, int sceneHandle,
+                                    bool runAwake = true);
 
 // A template object ({"object": {...}}) by resource path ("UI/SelectUI" is the
 // file UI/SelectUI.json in the content root), copied under `parent`.

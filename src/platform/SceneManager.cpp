@@ -7,17 +7,15 @@
 #include "platform/SceneFile.h"
 #include "platform/World.h"
 
-using nlohmann::json;
-
 namespace {
-json ReadScene(const std::string& name) {
+SceneFile::Document ReadScene(const std::string& name) {
     std::string path = SceneManager::SceneResourcePath(name);
     std::string file = path + ".json";
     if (auto why = Resources::CheckPath(name)) throw SceneFileError(file, "", "scene name refused: " + *why);
     if (!Resources::Exists(path, ".json")) throw SceneFileError(file, "", "no such scene");
     auto text = Resources::LoadText(path, ".json");
     if (!text) throw SceneFileError(file, "", "the scene file cannot be read");
-    return SceneFile::Parse(*text, file);
+    return SceneFile::ParseDocument(*text, file);
 }
 }  // namespace
 
@@ -36,7 +34,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadScene(const std::string& name)
     op->sceneName = name;
     auto p = std::make_unique<Pending>();
     p->op = op;
-    std::promise<json> ready;
+    std::promise<SceneFile::Document> ready;
     try {
         ready.set_value(ReadScene(name));
     } catch (...) {
@@ -61,7 +59,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 
 bool SceneManager::LoadSceneNow(const std::string& name) {
     try {
-        json doc = ReadScene(name);
+        SceneFile::Document doc = ReadScene(name);
         std::string error;
         if (Activate(name, doc, &error)) return true;
         Log::Error(error);
@@ -71,7 +69,7 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
     return false;
 }
 
-bool SceneManager::Activate(const std::string& name, const json& doc, std::string* error) {
+bool SceneManager::Activate(const std::string& name, const SceneFile::Document& doc, std::string* error) {
     int handle = m_nextHandle++;
     int old = m_activeHandle;
     std::vector<GameObject*> roots;
@@ -101,7 +99,7 @@ void SceneManager::ActivatePending() {
     std::unique_ptr<Pending> p = std::move(m_pending);
     auto& op = *p->op;
     try {
-        json doc = p->parsed.get();
+        SceneFile::Document doc = p->parsed.get();
         std::string error;
         if (!Activate(op.sceneName, doc, &error)) {
             op.failed = true;

@@ -4,8 +4,9 @@
 
 #include <future>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include "platform/SceneFile.h"
 
 class World;
 
@@ -50,10 +51,10 @@ public:
 private:
     struct Pending {
         std::shared_ptr<AsyncOperation> op;
-        std::future<nlohmann::json> parsed;
+        std::future<SceneFile::Document> parsed;
         std::string error;  // a read error found before parsing
     };
-    bool Activate(const std::string& name, const nlohmann::json& doc, std::string* error);
+    bool Activate(const std::string& name, const SceneFile::Document& doc, std::string* error);
 
     World& m_world;
     int m_activeHandle = 0;

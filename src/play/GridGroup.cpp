@@ -1,5 +1,7 @@
 #include "play/GridGroup.h"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -53,15 +55,60 @@ std::vector<BaseElement*> GridGroup::GetAllBaseElements() const {
 }
 
 namespace {
-template <class E>
-std::vector<BaseElement*> AsElements(const std::vector<E*>& kind) {
-    return {kind.begin(), kind.end()};
+// What the export reads, from one pass over the world's components (a level
+// has far more components than elements, and each pass costs): the active
+// grids under the group in the order GetAllGrid gives them, and the active
+// tiles, enemies, midgrounds and trigger boxes, each in world order as the
+// GetAllBase* lists give them.
+struct LevelParts {
+    std::vector<Grid*> grids;
+    std::array<std::vector<BaseElement*>, 4> kinds;
+};
+
+// A grid's place in a depth-first walk from `group`: each step down is
+// 1 + the child's index, and the last two entries are 0 and the component's
+// index, so an object's components come before its children. Empty when the
+// grid is not under the group.
+std::vector<std::size_t> WalkOrder(const GameObject& group, const Grid& grid) {
+    std::vector<std::size_t> key;
+    const GameObject* o = &grid.gameObject();
+    const auto& comps = o->components();
+    for (std::size_t i = 0; i < comps.size(); ++i)
+        if (comps[i].get() == &grid) key.push_back(i);
+    key.push_back(0);
+    for (; o != &group; o = o->parent()) {
+        const GameObject* up = o->parent();
+        if (!up) return {};
+        const auto& kids = up->children();
+        key.push_back(1 + static_cast<std::size_t>(std::find(kids.begin(), kids.end(), o) - kids.begin()));
+    }
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+LevelParts CollectParts(const GameObject& group) {
+    LevelParts parts;
+    std::vector<std::pair<std::vector<std::size_t>, Grid*>> grids;
+    for (Component* c : group.world().FindObjectsOfType<Component>(false)) {
+        if (auto* e = ComponentCast<BaseElement>(c)) {
+            if (dynamic_cast<BaseTile*>(e)) parts.kinds[0].push_back(e);
+            if (dynamic_cast<BaseEnemy*>(e)) parts.kinds[1].push_back(e);
+            if (dynamic_cast<BaseMidground*>(e)) parts.kinds[2].push_back(e);
+            if (dynamic_cast<BaseTriggerBox*>(e)) parts.kinds[3].push_back(e);
+        } else if (auto* g = ComponentCast<Grid>(c)) {
+            if (auto key = WalkOrder(group, *g); !key.empty()) grids.emplace_back(std::move(key), g);
+        }
+    }
+    std::sort(grids.begin(), grids.end());
+    for (auto& [key, g] : grids) parts.grids.push_back(g);
+    return parts;
 }
 }  // namespace
 
 std::optional<TileMapScripTable> GridGroup::EntryTileMapScripTable(bool isCreateLightingMapData) {
     std::optional<TileMapScripTable> table = TileMapScripTable{};
-    std::vector<Grid*> grids = GetAllGrid();
+    LevelParts parts = CollectParts(gameObject());
+    const std::vector<Grid*>& grids = parts.grids;
     for (std::size_t i = 0; i < grids.size(); ++i) grids[i]->m_id = static_cast<std::int32_t>(i);
     for (std::size_t i = 0; i < grids.size(); ++i) {
         const Grid& grid = *grids[i];
@@ -81,9 +128,7 @@ std::optional<TileMapScripTable> GridGroup::EntryTileMapScripTable(bool isCreate
         data.m_width = grid.m_y;
         table->m_gridDatas.push_back(std::move(data));
     }
-    for (const std::vector<BaseElement*>& kind :
-         {AsElements(GetAllBaseTiles()), AsElements(GetAllBaseEnemys()), AsElements(GetAllBaseMidgrounds()),
-          AsElements(GetAllBaseTriggerBoxs())})
+    for (const std::vector<BaseElement*>& kind : parts.kinds)
         if (!Entry(table, kind, isCreateLightingMapData, grids)) return std::nullopt;
     return table;
 }

@@ -61,6 +61,32 @@ TEST_F(MapExportTest, GridsBecomeGridRecordsInHierarchyOrder) {
     EXPECT_EQ(b->m_id, 1);
 }
 
+// The export numbers grids in the order a walk of the group's hierarchy meets
+// them (GetAllGrid's), not in the order they were made; inactive ones and
+// grids outside the group are left out.
+TEST_F(MapExportTest, GridOrderIsTheHierarchysNotTheMakingOrder) {
+    Grid* a = group.CreateNode();
+    Grid* b = group.CreateNode();
+    Grid* c = group.CreateNode();
+    GameObject& holder = world.CreateObject("holder", &group.gameObject());
+    Grid& nested = world.CreateObject("nested", &holder).AddComponent<Grid>();
+    Grid& second = holder.AddComponent<Grid>();  // on the holder, before its child's
+    Grid& off = world.CreateObject("off", &group.gameObject()).AddComponent<Grid>();
+    off.gameObject().SetActive(false);
+    world.CreateObject("outside").AddComponent<Grid>();
+    Grid& own = group.gameObject().AddComponent<Grid>();  // the group's own object comes first
+    c->gameObject().SetAsFirstSibling();
+    holder.SetSiblingIndex(1);
+    a->gameObject().SetParent(&holder);
+
+    const std::vector<Grid*> walk = group.GetAllGrid();
+    ASSERT_EQ(walk, (std::vector<Grid*>{&own, c, &second, &nested, a, b}));
+    auto table = group.EntryTileMapScripTable(false);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->m_gridDatas.size(), walk.size());
+    for (std::size_t i = 0; i < walk.size(); ++i) EXPECT_EQ(walk[i]->m_id, static_cast<std::int32_t>(i)) << i;
+}
+
 TEST_F(MapExportTest, ElementsGoToTheirCellsKindByKind) {
     group.CreateNode();
     Grid* far = group.CreateNode();

@@ -176,3 +176,87 @@ TEST_F(SceneFileTest, CopyRemapsInnerReferencesAndKeepsOuterOnes) {
     EXPECT_EQ(cp->partner.Get(), cp);
     EXPECT_EQ(copy.Find("child")->GetComponent<Probe>()->target.Get(), &outer);
 }
+
+namespace {
+// A build's result as text: each object's name and its Probe's fields, or the error.
+template <class Doc>
+std::string Outcome(const Doc& doc) {
+    World world;
+    try {
+        SceneFile::BuildScene(world, doc, "Scenes/T.json", world.scenes().activeSceneHandle(), false);
+    } catch (const SceneFileError& e) {
+        return e.what();
+    }
+    std::string out;
+    for (GameObject* g : world.objects()) {
+        out += g->name();
+        if (auto* p = g->GetComponent<Probe>()) {
+            out += " count=" + std::to_string(p->count) + " mood=" + std::to_string(static_cast<int>(p->mood)) +
+                   " height=" + std::to_string(p->settings.height) + " label=" + p->settings.label.value_or("-") +
+                   " points=" + std::to_string(p->settings.points.size()) +
+                   " target=" + (p->target ? p->target->name() : "-");
+            if (!p->settings.points.empty()) out += " z=" + std::to_string(p->settings.points.back().z);
+        }
+        out += "; ";
+    }
+    return out;
+}
+}  // namespace
+
+// Scene loads read the text with the fast reader; it must mean what the DOM
+// means, down to which fault of several is reported.
+TEST_F(SceneFileTest, FastReaderReadsFilesAsTheDomDoes) {
+    struct Case {
+        std::string text;
+        const char* expect;
+    } cases[] = {
+        // A repeated key: its last value counts.
+        {R"({"objects": [{"name": "a", "name": "b", "components": [{"type": "Probe", "count": 1, "count": 2}]}]})",
+         "b count=2"},
+        // Members in any order; of two unknown keys the first in key order is named.
+        {R"({"objects": [{"zeta": 1, "name": "x", "alpha": 2}]})", "/objects/0/alpha: unknown key"},
+        {R"({"objects": [{"components": [{"type": "Probe", "mood": "X", "count": "y"}]}]})",
+         "/objects/0/components/0/count: expected an integer"},
+        {R"({"zz": 1, "objects": [], "aa": 2})", "T.json: /aa: unknown key \"aa\" in a scene"},
+        // Numbers at the edges of what the fast parser takes.
+        {R"({"objects": [{"components": [{"type": "Probe", "count": -0, "settings": {"height": -0.0}}]}]})", "count=0"},
+        {R"({"objects": [{"components": [{"type": "Probe", "settings": {"height": 18446744073709551616}}]}]})",
+         "height=18446744073709551616"},
+        {R"({"objects": [{"components": [{"type": "Probe", "count": 18446744073709551616}]}]})",
+         "count: expected an integer, found number"},
+        {R"({"objects": [{"components": [{"type": "Probe", "count": 9223372036854775808}]}]})",
+         "count: integer out of 32-bit range"},
+        {R"({"objects": [{"components": [{"type": "Probe", "count": -2147483648}]}]})", "count=-2147483648"},
+        {R"({"objects": [{"components": [{"type": "Probe", "settings": {"points": [[0, 0, 1e-400], [1, 2, 4.9e-324]]}}]}]})",
+         "points=2"},
+        {R"({"objects": [{"position": [0, 1e400, 0]}]})", "not valid JSON"},
+        {R"({"objects": [{"position": [0, 3.5e38, 0]}]})",
+         "/objects/0/position/1: number out of range for a 32-bit float: 3.5e+38"},
+        // Texts only the DOM parser takes: a byte-order mark, text after a NUL.
+        {"\xEF\xBB\xBF{\"objects\": [{\"name\": \"bom\"}]}", "bom; "},
+        {std::string("{\"objects\": [{\"name\": \"nul\"}]}\0 tail", 34), "nul; "},
+        // Text neither takes.
+        {"{\"objects\": [{\"name\": \"\xC0\xAF\"}]}", "not valid JSON"},
+        {R"({"objects": [{"name": "\ud800"}]})", "not valid JSON"},
+        {R"({"objects": [)", "not valid JSON"},
+        // Ids written as integers, references, strings with escapes.
+        {R"({"objects": [{"id": 5, "name": "t\u00e9\n"}, {"components": [{"type": "Probe", "target": "#5", "settings": {"label": "a\"b"}}]}]})",
+         "label=a\"b points=0 target=t\xC3\xA9\n"},
+        {R"({"objects": [{"id": 5}, {"id": "5"}]})", "/objects/1/id: id \"5\" is used twice"},
+    };
+    for (const Case& c : cases) {
+        std::string dom, fast;
+        try {
+            dom = Outcome(SceneFile::Parse(c.text, "Scenes/T.json"));
+        } catch (const SceneFileError& e) {
+            dom = e.what();
+        }
+        try {
+            fast = Outcome(SceneFile::ParseDocument(c.text, "Scenes/T.json"));
+        } catch (const SceneFileError& e) {
+            fast = e.what();
+        }
+        EXPECT_EQ(fast, dom) << c.text;
+        EXPECT_NE(fast.find(c.expect), std::string::npos) << c.text << "\n" << fast;
+    }
+}

@@ -78,7 +78,7 @@ void Export(const LevelDataOptions& o) {
 
     World world;
     try {
-        SceneFile::BuildScene(world, SceneFile::Parse(text, o.scene), o.scene, world.scenes().activeSceneHandle(),
+        SceneFile::BuildScene(world, SceneFile::ParseDocument(text, o.scene), o.scene, world.scenes().activeSceneHandle(),
                               false);
     } catch (const SceneFileError& e) {
         throw AuthorError(e.what());
