@@ -15,6 +15,7 @@
 #include "app/StateManager.h"
 #include "app/ViewModuleManager.h"
 #include "platform/Log.h"
+#include "platform/ObjectPool.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/SceneFile.h"
@@ -29,6 +30,10 @@ inline std::atomic<long long>& Allocations() {
     static std::atomic<long long> n{0};
     return n;
 }
+
+// The same, with the blocks scene objects and components take from their
+// pool (which the replaced operator new does not see).
+inline long long HeapAllocations() { return Allocations().load(std::memory_order_relaxed) + ObjectPool::Allocations(); }
 
 inline std::string Content() { return HOPBEAT_BENCH_CONTENT_DIR; }
 

@@ -84,9 +84,9 @@ void BM_SimulationFrame(benchmark::State& state) {
             ++nextTap;
             w.input().PressPointerNoPosition();
         }
-        long long before = Bench::Allocations().load(std::memory_order_relaxed);
+        long long before = Bench::HeapAllocations();
         w.Step(kDt);
-        long long made = Bench::Allocations().load(std::memory_order_relaxed) - before;
+        long long made = Bench::HeapAllocations() - before;
         allocs += made;
         ++timedFrames;
         // Buffers grow to their size during the first run; later runs show

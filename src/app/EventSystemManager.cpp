@@ -2,6 +2,52 @@
 
 #include <algorithm>
 
+void EventSystemManager::Index::Insert(std::uint64_t hash, std::uint64_t seq) {
+    // At most half full, so probe runs stay short.
+    if ((used + 1) * 2 > cells.size()) {
+        std::vector<Cell> old(std::max<std::size_t>(16, cells.size() * 2), Cell{0, kFree});
+        old.swap(cells);
+        used = 0;
+        for (const Cell& c : old)
+            if (c.seq != kFree) Insert(c.hash, c.seq);
+    }
+    std::size_t mask = cells.size() - 1;
+    std::size_t i = Home(hash);
+    while (cells[i].seq != kFree) i = (i + 1) & mask;
+    cells[i] = {hash, seq};
+    ++used;
+}
+
+template <class Accept>
+EventSystemManager::Index::Cell* EventSystemManager::Index::FindOldest(std::uint64_t hash, Accept accept) {
+    if (cells.empty()) return nullptr;
+    std::size_t mask = cells.size() - 1;
+    Cell* best = nullptr;
+    for (std::size_t i = Home(hash); cells[i].seq != kFree; i = (i + 1) & mask) {
+        Cell& c = cells[i];
+        if (c.hash != hash || (best && best->seq < c.seq)) continue;
+        if (accept(c.seq)) best = &c;
+    }
+    return best;
+}
+
+void EventSystemManager::Index::Erase(Cell* cell) {
+    // Backward-shift deletion: later cells of the run move up so that no
+    // lookup stops early at the gap, and no tombstones pile up.
+    std::size_t mask = cells.size() - 1;
+    std::size_t gap = static_cast<std::size_t>(cell - cells.data());
+    for (std::size_t i = (gap + 1) & mask; cells[i].seq != kFree; i = (i + 1) & mask) {
+        std::size_t home = Home(cells[i].hash);
+        // Movable into the gap when its home is not inside (gap, i].
+        if (((i - home) & mask) >= ((i - gap) & mask)) {
+            cells[gap] = cells[i];
+            gap = i;
+        }
+    }
+    cells[gap].seq = kFree;
+    --used;
+}
+
 void EventSystemManager::List::Compact() {
     if (holes == 0) return;
     std::erase_if(entries, [](const Entry& e) { return e.removed; });
@@ -18,7 +64,7 @@ void EventSystemManager::List::Reindex(std::size_t from) {
 void EventSystemManager::RegisterEvent(LocalMessageType type, HandleEvent handle) {
     List& list = m_handles[type];
     std::uint64_t seq = list.nextSeq++;
-    list.index.emplace(handle.Hash(), seq);
+    list.index.Insert(handle.Hash(), seq);
     list.pos.push_back(static_cast<std::int64_t>(list.entries.size()));
     list.entries.push_back({seq, std::move(handle)});
 }
@@ -28,21 +74,18 @@ void EventSystemManager::UnRegisterEvent(LocalMessageType type, const HandleEven
     if (it == m_handles.end()) return;
     List& list = it->second;
     // The first (oldest) equal handler among those with its hash.
-    auto [from, to] = list.index.equal_range(handle.Hash());
-    auto best = list.index.end();
     std::int64_t bestAt = -1;
-    for (auto i = from; i != to; ++i) {
-        if (best != list.index.end() && best->second < i->second) continue;
-        std::int64_t at = list.pos[i->second - list.baseSeq];
-        if (at < 0) continue;
+    Index::Cell* best = list.index.FindOldest(handle.Hash(), [&](std::uint64_t seq) {
+        std::int64_t at = list.pos[seq - list.baseSeq];
+        if (at < 0) return false;
         const Entry& e = list.entries[static_cast<std::size_t>(at)];
-        if (e.removed || !(e.handle == handle)) continue;
-        best = i;
+        if (e.removed || !(e.handle == handle)) return false;
         bestAt = at;
-    }
-    if (best == list.index.end()) return;
-    list.pos[best->second - list.baseSeq] = -1;
-    list.index.erase(best);
+        return true;
+    });
+    if (!best) return;
+    list.pos[best->seq - list.baseSeq] = -1;
+    list.index.Erase(best);
     auto at = list.entries.begin() + bestAt;
     if (list.dispatching > 0) {
         list.entries.erase(at);
@@ -50,7 +93,9 @@ void EventSystemManager::UnRegisterEvent(LocalMessageType type, const HandleEven
     } else {
         at->removed = true;
         at->handle = HandleEvent();
-        ++list.holes;
+        // Squeezed once half are holes, so a type that is never dispatched
+        // does not grow with every register and removal.
+        if (++list.holes * 2 > list.entries.size()) list.Compact();
     }
 }
 

@@ -6,7 +6,6 @@
 #include <any>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "app/HandleEvent.h"
@@ -41,16 +40,41 @@ private:
     // A type's handlers in registration order. Removal outside a dispatch
     // leaves a hole (squeezed out before the next dispatch) and finds the
     // handler through `index`, so registering and removing N handlers costs
-    // O(N log N), not O(N^2). During a dispatch of the type, removal erases
-    // at once, which keeps the walk's documented skipping.
+    // O(N), not O(N^2). During a dispatch of the type, removal erases at
+    // once, which keeps the walk's documented skipping.
     struct Entry {
         std::uint64_t seq;
         HandleEvent handle;
         bool removed = false;
     };
+    // Handler hash -> seq, open addressing in one flat array (no node per
+    // handler, so a big list stays as cheap per handler as a small one).
+    // Equal hashes may repeat: a handler can be registered twice.
+    struct Index {
+        struct Cell {
+            std::uint64_t hash;
+            std::uint64_t seq;  // kFree when the cell is empty
+        };
+        static constexpr std::uint64_t kFree = ~std::uint64_t(0);
+        std::vector<Cell> cells;
+        std::size_t used = 0;
+        void Insert(std::uint64_t hash, std::uint64_t seq);
+        // The cell of the oldest seq with `hash` that `accept(seq)` takes,
+        // or null.
+        template <class Accept>
+        Cell* FindOldest(std::uint64_t hash, Accept accept);
+        void Erase(Cell* cell);
+        // Runs of four neighbouring hashes (handlers of objects made one
+        // after another) share a cache line; the runs are spread at random,
+        // so probe runs stay short.
+        std::size_t Home(std::uint64_t hash) const {
+            std::uint64_t run = ((hash >> 2) * 0x9e3779b97f4a7c15ull) >> 29;
+            return static_cast<std::size_t>(run << 2 | (hash & 3)) & (cells.size() - 1);
+        }
+    };
     struct List {
         std::vector<Entry> entries;
-        std::unordered_multimap<std::size_t, std::uint64_t> index;  // hash -> seq
+        Index index;
         std::uint64_t nextSeq = 0;
         // Where each seq sits in `entries`: pos[seq - baseSeq], -1 once gone.
         std::uint64_t baseSeq = 0;

@@ -11,10 +11,8 @@
 
 #include <any>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <functional>
-#include <memory>
-#include <string_view>
 #include <type_traits>
 
 #include "app/LocalMessageType.h"
@@ -30,74 +28,44 @@ public:
     HandleEvent(Function function);
     template <class T>
     HandleEvent(T* target, Method<T> method) {
-        if (target && method) m_callable = std::make_shared<Bound<T>>(target, method);
+        if (!target || !method) return;
+        static_assert(sizeof(Method<T>) <= sizeof m_code, "a method pointer must fit the handler");
+        std::memcpy(m_code, &method, sizeof method);
+        m_call = &CallMethod<T>;
+        m_target = target;
+        if constexpr (std::is_base_of_v<Object, T>) {
+            m_life = static_cast<const Object*>(target)->lifeline();
+            m_inWorld = true;
+        }
     }
 
     // False for an empty handler and for one whose target has been destroyed.
-    explicit operator bool() const { return m_callable && m_callable->Alive(); }
+    explicit operator bool() const { return m_call && (!m_inWorld || m_life.alive()); }
     // Calls the handler; an empty one does nothing.
-    void operator()(LocalMessageType type, const std::any& eventObject) const;
+    void operator()(LocalMessageType type, const std::any& eventObject) const {
+        if (*this) m_call(*this, type, eventObject);
+    }
     bool operator==(const HandleEvent& other) const;
     // Equal handlers have equal hashes (the bus finds a handler by it).
-    std::size_t Hash() const { return m_callable ? m_callable->Hash() : 0; }
+    std::size_t Hash() const;
 
 private:
-    struct Callable {
-        virtual ~Callable() = default;
-        virtual bool Alive() const = 0;
-        virtual void Call(LocalMessageType type, const std::any& eventObject) const = 0;
-        virtual bool Same(const Callable& other) const = 0;
-        virtual std::size_t Hash() const = 0;
-    };
-
-    struct Free final : Callable {
-        explicit Free(Function f) : function(f) {}
-        bool Alive() const override { return true; }
-        void Call(LocalMessageType type, const std::any& eventObject) const override { function(type, eventObject); }
-        bool Same(const Callable& other) const override {
-            auto* o = dynamic_cast<const Free*>(&other);
-            return o && o->function == function;
-        }
-        std::size_t Hash() const override { return std::hash<Function>{}(function); }
-        Function function;
-    };
-
+    // One per kind of handler (a free function, a method of T), so equal
+    // kinds have the same caller; the function or method sits in m_code.
+    using Caller = void (*)(const HandleEvent& self, LocalMessageType type, const std::any& eventObject);
+    static void CallFunction(const HandleEvent& self, LocalMessageType type, const std::any& eventObject);
     template <class T>
-    struct Bound final : Callable {
-        static constexpr bool kInWorld = std::is_base_of_v<Object, T>;
-        Bound(T* t, Method<T> m) : target(t), method(m) {
-            if constexpr (kInWorld) life = static_cast<const Object*>(t)->lifeline();
-        }
-        bool Alive() const override {
-            if constexpr (kInWorld) return life && life->object;
-            return true;
-        }
-        void Call(LocalMessageType type, const std::any& eventObject) const override {
-            if (Alive()) (target->*method)(type, eventObject);
-        }
-        bool Same(const Callable& other) const override {
-            auto* o = dynamic_cast<const Bound*>(&other);
-            if (!o || o->method != method) return false;
-            // A world object is known by its lifeline, so a new object at a
-            // dead one's address is not taken for it.
-            if constexpr (kInWorld) return o->life == life;
-            return o->target == target;
-        }
-        std::size_t Hash() const override {
-            char bytes[sizeof(Method<T>)];
-            std::memcpy(bytes, &method, sizeof bytes);
-            std::size_t h = std::hash<std::string_view>{}(std::string_view(bytes, sizeof bytes));
-            const void* who;
-            if constexpr (kInWorld)
-                who = life.get();
-            else
-                who = target;
-            return h ^ (std::hash<const void*>{}(who) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
-        }
-        T* target;
+    static void CallMethod(const HandleEvent& self, LocalMessageType type, const std::any& eventObject) {
         Method<T> method;
-        std::shared_ptr<Lifeline> life;
-    };
+        std::memcpy(&method, self.m_code, sizeof method);
+        (static_cast<T*>(self.m_target)->*method)(type, eventObject);
+    }
 
-    std::shared_ptr<const Callable> m_callable;
+    Caller m_call = nullptr;
+    void* m_target = nullptr;
+    alignas(std::uint64_t) unsigned char m_code[16] = {};
+    // A world object is known by its lifeline, so a new object at a dead
+    // one's address is not taken for it.
+    Lifeline m_life;
+    bool m_inWorld = false;
 };

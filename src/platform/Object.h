@@ -2,16 +2,54 @@
 // and the reference type that goes empty once its target is destroyed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/ObjectPool.h"
 
 class Object;
 
-// Shared by an object and every Ref to it; cleared when the object dies, so a
-// Ref never dangles even across scene loads.
+// Who an object is while it lives: its place in the process's table of live
+// objects and that place's generation when the object took it. The place's
+// generation moves on when the object dies, so every copy reads dead from
+// then on, even across scene loads and after the place is taken again. No
+// allocation or count per object or per copy. Objects are made and destroyed
+// on the thread that runs the world.
 struct Lifeline {
-    Object* object = nullptr;
+    std::uint32_t slot = 0;
+    std::uint32_t generation = 0;
+
+    // Null once the object has been destroyed (or for an empty lifeline).
+    Object* object() const;
+    bool alive() const { return object() != nullptr; }
+    bool operator==(const Lifeline&) const = default;
 };
+
+namespace LifeTable {
+struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+    std::uint32_t nextFree = 0;  // 1 + the next free place, 0 for none
+};
+// Kept for the whole process (a Ref may outlive every world); place 0 is
+// never handed out, so an empty Lifeline never reads alive.
+inline std::vector<Slot>& Slots() {
+    static auto* slots = new std::vector<Slot>(1);
+    return *slots;
+}
+Lifeline Take(Object* object);
+// Ends the lifeline (no-op when it has ended already).
+void Release(const Lifeline& life);
+}  // namespace LifeTable
+
+inline Object* Lifeline::object() const {
+    const LifeTable::Slot& s = LifeTable::Slots()[slot];
+    return s.generation == generation ? s.object : nullptr;
+}
 
 class Object {
 public:
@@ -20,11 +58,19 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
+    // Objects and components live in ObjectPool (a virtual destructor hands
+    // the delete the object's real size).
+    static void* operator new(std::size_t bytes) { return ObjectPool::Allocate(bytes); }
+    static void operator delete(void* block, std::size_t bytes) noexcept { ObjectPool::Free(block, bytes); }
+    // An over-aligned type keeps the general allocator.
+    static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+    static void operator delete(void* block, std::align_val_t a) noexcept { ::operator delete(block, a); }
+
     int GetInstanceID() const { return m_instanceId; }
     // Marked for destruction; it still exists until the end of the frame.
     bool IsDestroyPending() const { return m_destroyPending; }
 
-    const std::shared_ptr<Lifeline>& lifeline() const { return m_lifeline; }
+    const Lifeline& lifeline() const { return m_lifeline; }
 
 protected:
     friend class World;
@@ -32,7 +78,7 @@ protected:
 
 private:
     int m_instanceId;
-    std::shared_ptr<Lifeline> m_lifeline;
+    Lifeline m_lifeline;
 };
 
 template <class T>
@@ -50,12 +96,12 @@ public:
             m_life = static_cast<const Object*>(target)->lifeline();
             m_ptr = target;
         } else {
-            m_life.reset();
+            m_life = {};
             m_ptr = nullptr;
         }
     }
     // Empty once the target has been destroyed.
-    T* Get() const { return (m_life && m_life->object) ? m_ptr : nullptr; }
+    T* Get() const { return (m_ptr && m_life.alive()) ? m_ptr : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
@@ -63,6 +109,6 @@ public:
     bool operator==(const T* p) const { return Get() == p; }
 
 private:
-    std::shared_ptr<Lifeline> m_life;
+    Lifeline m_life;
     T* m_ptr = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "platform/EngineServices.h"
 #include "platform/SceneManager.h"
@@ -124,13 +125,13 @@ void World::DontDestroyOnLoad(GameObject& object) { object.root()->m_scene = kSu
 
 void World::Destroy(Object* object) {
     if (!object || object->m_destroyPending) return;
-    if (auto* g = dynamic_cast<GameObject*>(object)) {
-        std::function<void(GameObject*)> mark = [&](GameObject* o) {
+    if (typeid(*object) == typeid(GameObject)) {
+        auto mark = [](auto& self, GameObject* o) -> void {
             o->m_destroyPending = true;
             for (auto& c : o->m_components) c->m_destroyPending = true;
-            for (GameObject* ch : o->m_children) mark(ch);
+            for (GameObject* ch : o->m_children) self(self, ch);
         };
-        mark(g);
+        mark(mark, static_cast<GameObject*>(object));
     } else {
         object->m_destroyPending = true;
     }
@@ -417,7 +418,9 @@ void World::DetachComponent(Component* c) {
 
 void World::DestroyNow(GameObject* g) {
     DestroyTree(g, nullptr);
-    FreeDestroyed();
+    // Inside a flush, queued objects still point into what is dying; the
+    // flush frees it all at its end.
+    if (m_flushing == 0) FreeDestroyed();
 }
 
 // Children first so that a parent's OnDestroy still sees its own state. A
@@ -426,13 +429,22 @@ void World::DestroyNow(GameObject* g) {
 // children at once, and memory is freed when the whole destruction is over,
 // so no list ever holds a dangling pointer meanwhile.
 void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
-    if (!g->lifeline()->object || g->m_slot < 0) return;
+    if (!g->lifeline().alive() || g->m_slot < 0) return;
     if (!g->m_children.empty()) {
-        std::vector<GameObject*> kids = g->m_children;
-        for (GameObject* ch : kids) DestroyTree(ch, g);
+        // The children as they stand now (a hook may change the list), kept
+        // on one stack shared by the whole walk instead of a copy per parent.
+        const std::size_t from = m_treeStack.size();
+        m_treeStack.insert(m_treeStack.end(), g->m_children.begin(), g->m_children.end());
+        const std::size_t to = m_treeStack.size();
+        for (std::size_t i = from; i < to; ++i) DestroyTree(m_treeStack[i], g);
+        m_treeStack.resize(from);
         std::erase_if(g->m_children, [](GameObject* ch) { return ch->m_slot < 0; });
     }
     for (auto& c : g->m_components) DetachComponent(c.get());
+    for (auto& c : g->m_components) {
+        LifeTable::Release(c->lifeline());
+        m_dying.push_back(std::move(c));
+    }
     g->m_components.clear();
     if (g->m_parent) {
         if (g->m_parent != dyingParent) {
@@ -443,7 +455,7 @@ void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
         g->RefreshActiveInHierarchy();
     }
     // References read empty from here on, as they will once it is freed.
-    static_cast<Object*>(g)->m_lifeline->object = nullptr;
+    LifeTable::Release(g->lifeline());
     auto slot = static_cast<std::size_t>(g->m_slot);
     g->m_slot = -1;
     m_objectList[slot] = nullptr;
@@ -453,6 +465,10 @@ void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
 }
 
 void World::FreeDestroyed() {
+    // In address order: the allocator then merges each freed block with the
+    // one freed just before it instead of reaching into cold memory, which
+    // keeps freeing a big level as cheap per object as a small one.
+    std::sort(m_dying.begin(), m_dying.end(), [](const auto& a, const auto& b) { return a.get() < b.get(); });
     m_dying.clear();
     auto compact = [](SlotList<Component>& list, int Component::*slot) {
         list.Compact([slot](Component& c) -> int& { return c.*slot; });
@@ -474,26 +490,31 @@ void World::FreeDestroyed() {
 
 void World::FlushDestroyed() {
     if (m_destroyQueue.empty()) return;
+    ++m_flushing;
+    std::vector<Object*> queue;
     while (!m_destroyQueue.empty()) {
-        std::vector<Object*> queue;
         queue.swap(m_destroyQueue);
-        // A queued object may already be gone with an ancestor; check by lifeline.
-        std::vector<std::shared_ptr<Lifeline>> lives;
-        lives.reserve(queue.size());
-        for (Object* o : queue) lives.push_back(o->lifeline());
-        for (std::size_t i = 0; i < queue.size(); ++i) {
-            if (!lives[i]->object) continue;
-            Object* o = queue[i];
-            if (auto* g = dynamic_cast<GameObject*>(o)) {
-                DestroyTree(g, nullptr);
+        // Nothing is freed before the flush ends, so every queued pointer
+        // holds; one already gone with an ancestor reads dead.
+        for (Object* o : queue) {
+            if (!o->lifeline().alive()) continue;
+            if (typeid(*o) == typeid(GameObject)) {
+                DestroyTree(static_cast<GameObject*>(o), nullptr);
             } else if (auto* c = dynamic_cast<Component*>(o)) {
                 GameObject& owner = c->gameObject();
                 DetachComponent(c);
+                LifeTable::Release(o->lifeline());
                 auto& list = owner.m_components;
-                list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+                auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+                if (it != list.end()) {
+                    m_dying.push_back(std::move(*it));
+                    list.erase(it);
+                }
             }
         }
+        queue.clear();
     }
+    --m_flushing;
     FreeDestroyed();
 }
 

@@ -211,7 +211,9 @@ private:
     unsigned m_changedGeneration = 1;
     std::size_t m_changedRead = 0;
     bool m_changedAllRead = false;
-    std::vector<std::unique_ptr<GameObject>> m_dying;  // freed once destruction is over
+    std::vector<std::unique_ptr<Object>> m_dying;  // freed once destruction is over
+    int m_flushing = 0;
+    std::vector<GameObject*> m_treeStack;  // reused by DestroyTree
     SlotList<Component> m_components;
     // Only components whose type overrides Update / LateUpdate stay here.
     SlotList<Component> m_update;

@@ -193,3 +193,31 @@ TEST_F(EventBusTest, RemovalBetweenDispatchesTakesTheOldestEqualHandlerAndKeepsT
     EXPECT_EQ(calls, (std::vector<std::string>{"a.OnEvent", "b.OnEvent"}));
     EXPECT_EQ(bus.HandlerCount(type), 2u);
 }
+
+// Many registrations and removals with no dispatch between them (the list
+// squeezes its holes on its own then): every removal takes the oldest equal
+// handler, and what is left is called in registration order.
+TEST_F(EventBusTest, ManyRemovalsWithoutADispatchKeepTheOldestFirstRuleAndTheOrder) {
+    const auto type = LocalMessageType::CC_GAME_FAIL;
+    std::vector<Listener> many;
+    for (int i = 0; i < 300; ++i) many.emplace_back(std::to_string(i));
+    auto on = [&](int i) { return HandleEvent(&many[static_cast<std::size_t>(i)], &Listener::OnEvent); };
+    // Each listener twice: i, then later i again (two registrations of i).
+    for (int i = 0; i < 300; ++i) bus.RegisterEvent(type, on(i));
+    for (int i = 0; i < 300; ++i) bus.RegisterEvent(type, on(i));
+    // Remove every listener once except multiples of 3, and the rest of the
+    // odd ones a second time: an odd non-multiple of 3 goes, an even one keeps
+    // its later registration.
+    for (int i = 0; i < 300; ++i)
+        if (i % 3 != 0) bus.UnRegisterEvent(type, on(i));
+    for (int i = 1; i < 300; i += 2)
+        if (i % 3 != 0) bus.UnRegisterEvent(type, on(i));
+
+    std::vector<std::string> want;
+    for (int i = 0; i < 300; i += 3) want.push_back(std::to_string(i) + ".OnEvent");
+    for (int i = 0; i < 300; ++i)
+        if (i % 3 == 0 || i % 2 == 0) want.push_back(std::to_string(i) + ".OnEvent");
+    EXPECT_EQ(bus.HandlerCount(type), want.size());
+    bus.DispatchEvent(type);
+    EXPECT_EQ(calls, want);
+}
