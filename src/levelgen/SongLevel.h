@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "levelgen/PlanLayout.h"
 #include "levelgen/PlanFiles.h"
+#include "levelgen/PlanLayout.h"
 #include "levelgen/SongAnalysis.h"
 
 namespace levelgen {

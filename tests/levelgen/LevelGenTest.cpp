@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "levelgen/PlanLayout.h"
 #include "levelgen/PlanFiles.h"
+#include "levelgen/PlanLayout.h"
 #include "support/TempFolder.h"
 
 using namespace levelgen;

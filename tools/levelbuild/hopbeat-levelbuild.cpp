@@ -8,8 +8,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "levelgen/PlanLayout.h"
 #include "levelgen/PlanFiles.h"
+#include "levelgen/PlanLayout.h"
 
 namespace {
 

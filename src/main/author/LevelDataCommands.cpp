@@ -78,8 +78,8 @@ void Export(const LevelDataOptions& o) {
 
     World world;
     try {
-        SceneFile::BuildScene(world, SceneFile::ParseDocument(text, o.scene), o.scene, world.scenes().activeSceneHandle(),
-                              false);
+        SceneFile::BuildScene(world, SceneFile::ParseDocument(text, o.scene), o.scene,
+                              world.scenes().activeSceneHandle(), false);
     } catch (const SceneFileError& e) {
         throw AuthorError(e.what());
     }
