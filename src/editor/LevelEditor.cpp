@@ -479,12 +479,17 @@ bool IsObjectPointer(const std::string& p) {
 }
 }  // namespace
 
-bool LevelEditor::SetObjectValue(const std::string& pointer, const std::string& key, const EditorJson& value,
-                                 std::string* why) {
+bool LevelEditor::EditableObject(const std::string& pointer, std::string* why) const {
     if (!IsObjectPointer(pointer) || !m_doc.contains(EditorJson::json_pointer(pointer)))
         return Refuse(why, "no object at " + pointer);
     if (pointer.rfind(m_elements + "/", 0) == 0)
         return Refuse(why, pointer + " is an element: edit it on the timeline");
+    return true;
+}
+
+bool LevelEditor::SetObjectValue(const std::string& pointer, const std::string& key, const EditorJson& value,
+                                 std::string* why) {
+    if (!EditableObject(pointer, why)) return false;
     bool fits = false;
     if (key == "name")
         fits = value.is_string();
@@ -508,10 +513,7 @@ bool LevelEditor::SetObjectValue(const std::string& pointer, const std::string& 
 
 bool LevelEditor::SetComponentField(const std::string& pointer, std::size_t component, const std::string& field,
                                     const EditorJson& value, std::string* why) {
-    if (!IsObjectPointer(pointer) || !m_doc.contains(EditorJson::json_pointer(pointer)))
-        return Refuse(why, "no object at " + pointer);
-    if (pointer.rfind(m_elements + "/", 0) == 0)
-        return Refuse(why, pointer + " is an element: edit it on the timeline");
+    if (!EditableObject(pointer, why)) return false;
     const EditorJson& comps = m_doc[EditorJson::json_pointer(pointer)].value("components", EditorJson::array());
     if (component >= comps.size())
         return Refuse(why, pointer + " has " + std::to_string(comps.size()) + " components, no number " +

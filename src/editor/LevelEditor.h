@@ -135,6 +135,8 @@ public:
 
 private:
     bool Measure(std::string* why);
+    // An object of the file that the Scene edits may change; false with `why`.
+    bool EditableObject(const std::string& pointer, std::string* why) const;
     void Run(std::unique_ptr<EditorCommand> c);
     std::string ElementsPointer() const { return m_elements; }
     // Where the element's own fields are written: its override or component.

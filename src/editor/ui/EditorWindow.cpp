@@ -1011,6 +1011,21 @@ private:
         ImGui::PopItemWidth();
     }
 
+    // A component's values as the file writes them, onto a fresh one to show;
+    // references are left out and a value that does not read keeps its default.
+    static void ApplyFields(const TypeDesc& t, void* rec, const PlainJson& fields, const std::string& pointer) {
+        if (!fields.is_object()) return;
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            void* owner = nullptr;
+            const FieldDesc* f = t.FindField(it.key(), rec, &owner);
+            if (!f || f->type->kind == Kind::ObjectRef || f->type->kind == Kind::ComponentRef) continue;
+            try {
+                SceneFile::ValueFromJson(*f->type, f->address(owner), it.value(), pointer, "");
+            } catch (const std::exception&) {
+            }
+        }
+    }
+
     // A component of a scene object: its type's fields with the file's values.
     void ComponentFields(const EditorObject& o, std::size_t c, const EditorJson& written) {
         const TypeDesc* t = ComponentRegistry::Find(o.components[c]);
@@ -1021,17 +1036,7 @@ private:
         auto& scratch = m_objectScratch[o.pointer + "#" + std::to_string(c)];
         if (!scratch) {
             scratch = t->create();
-            void* rec = t->fromComponent(scratch.get());
-            for (auto it = written.begin(); it != written.end(); ++it) {
-                void* owner = nullptr;
-                const FieldDesc* f = t->FindField(it.key(), rec, &owner);
-                if (!f || f->type->kind == Kind::ObjectRef || f->type->kind == Kind::ComponentRef) continue;
-                try {
-                    SceneFile::ValueFromJson(*f->type, f->address(owner), PlainJson::parse(it.value().dump()),
-                                             o.pointer, "");
-                } catch (const std::exception&) {
-                }
-            }
+            ApplyFields(*t, t->fromComponent(scratch.get()), PlainJson::parse(written.dump()), o.pointer);
         }
         void* rec = t->fromComponent(scratch.get());
         t->ForEachField(rec, [&](const FieldDesc& f, void* owner) {
@@ -1097,18 +1102,7 @@ private:
         if (!t || !t->create) return nullptr;
         m_inspected = t->create();
         void* rec = t->fromComponent(m_inspected.get());
-        auto apply = [&](const PlainJson& fields) {
-            if (!fields.is_object()) return;
-            for (auto it = fields.begin(); it != fields.end(); ++it) {
-                void* owner = nullptr;
-                const FieldDesc* f = t->FindField(it.key(), rec, &owner);
-                if (!f || f->type->kind == Kind::ObjectRef || f->type->kind == Kind::ComponentRef) continue;
-                try {
-                    SceneFile::ValueFromJson(*f->type, f->address(owner), it.value(), e.pointer, "");
-                } catch (const std::exception&) {
-                }
-            }
-        };
+        auto apply = [&](const PlainJson& fields) { ApplyFields(*t, rec, fields, e.pointer); };
         if (!e.templatePath.empty()) {
             if (auto text = Resources::LoadText(e.templatePath, ".json")) try {
                     PlainJson tj = PlainJson::parse(*text);
