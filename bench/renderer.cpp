@@ -1,5 +1,9 @@
 // The renderer's own CPU cost per frame for a generated 10,000-tile level,
 // against an empty scene, in the same run, on SDL's off-screen video driver.
+// The empty scene is the level without its tiles and obstacles: the same
+// camera, light, HUD and particle effect, so that the ratio is what the tiles
+// cost (it used to be a camera and a HUD only, which charged the effect's
+// particles to the tiles).
 //
 // The timed figure is GlRenderer::Prepare: gathering the scene, culling it
 // for each camera, batching and sorting, filling the instance arrays. The
@@ -54,11 +58,15 @@ enum class Scene { Empty, Level, LevelAllInView };
 std::vector<GameObject*> g_tiles;
 
 // A runner level: five lanes of floor tiles, every seventh row with an
-// obstacle (a wedge or a turned cube) and a trigger box, and a HUD.
+// obstacle (a wedge or a turned cube) and a trigger box, a HUD and a
+// 100-particle effect. The empty scene has all but the tiles and obstacles.
 void Build(World& world, Scene scene, int tiles) {
     world.input().SetWindowSize({kW, kH});
+    // The runner's follow camera: a short stretch of the level in view.
     GameObject& cam = world.CreateObject("camera");
     cam.AddComponent<Camera>();
+    cam.SetPosition({0, 4, 2});
+    cam.SetEulerAngles({25, 0, 0});
     GameObject& light = world.CreateObject("light");
     light.SetEulerAngles({50, -30, 0});
     light.AddComponent<Light>();
@@ -71,10 +79,15 @@ void Build(World& world, Scene scene, int tiles) {
         g.AddComponent<Image>().color = {0, 0, 0, 0.4f};
         g.AddComponent<Text>().text = "Score " + std::to_string(1000 * i);
     }
-    if (scene == Scene::Empty) {
-        cam.SetPosition({0, 3, -6});
-        return;
-    }
+    GameObject& fx = world.CreateObject("fx");
+    fx.SetPosition({0, 1, 10});
+    auto& ps = fx.AddComponent<ParticleSystem>();
+    ps.burstCount = 100;
+    ps.startLifetime = 1000;
+    ps.Play();
+    // The level's frame without its tiles: the same camera, light, HUD and
+    // effect, so that the ratio to it is the tiles' cost alone.
+    if (scene == Scene::Empty) return;
     int rows = tiles / 5;
     for (int i = 0; i < tiles; ++i) {
         int row = i / 5, lane = i % 5 - 2;
@@ -95,17 +108,7 @@ void Build(World& world, Scene scene, int tiles) {
             o.AddComponent<BoxCollider>().isTrigger = true;
         }
     }
-    GameObject& fx = world.CreateObject("fx");
-    fx.SetPosition({0, 1, 10});
-    auto& ps = fx.AddComponent<ParticleSystem>();
-    ps.burstCount = 100;
-    ps.startLifetime = 1000;
-    ps.Play();
-    if (scene == Scene::Level) {
-        // The runner's follow camera: a short stretch of the level in view.
-        cam.SetPosition({0, 4, 2});
-        cam.SetEulerAngles({25, 0, 0});
-    } else {
+    if (scene == Scene::LevelAllInView) {
         // High above, looking down the whole length.
         cam.SetPosition({0, 60, -40});
         cam.LookAt({0, 0, static_cast<float>(rows) * 0.5f});
