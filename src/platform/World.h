@@ -73,6 +73,14 @@ public:
     // its list overflowed or it is new: then any object may have changed.
     bool TakeChanged(const void* reader, std::span<GameObject* const>& changed);
     void NoteChanged(GameObject& g);
+    // A change of what is drawn rather than where (a renderer's mesh or
+    // colour), listed as above and counted: a reader that sees the count it
+    // saw at its last read knows its listed objects only moved.
+    void NoteLookChanged(GameObject& g) {
+        ++m_lookChanges;
+        NoteChanged(g);
+    }
+    unsigned lookChanges() const { return m_lookChanges; }
 
     // Components of all loaded scenes, in creation order.
     template <class T>
@@ -211,6 +219,7 @@ private:
     unsigned m_changedGeneration = 1;
     std::size_t m_changedRead = 0;
     bool m_changedAllRead = false;
+    unsigned m_lookChanges = 0;
     std::vector<std::unique_ptr<Object>> m_dying;  // freed once destruction is over
     int m_flushing = 0;
     std::vector<GameObject*> m_treeStack;  // reused by DestroyTree

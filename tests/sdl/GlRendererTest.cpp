@@ -476,3 +476,35 @@ TEST_F(GlRendererTest, AnObjectThatStopsIsDrawnWhereItStoppedNotHalfWay) {
         if (Near(f.at(x, kH / 2), {255, 0, 0}, 60)) ++reds;
     EXPECT_GT(reds, 0) << "drawn right of the centre";
 }
+
+TEST_F(GlRendererTest, ATileCarriedFromFarOutOfViewIntoItIsDrawnWithItsLatestLook) {
+    // A long row behind the camera is culled a few nodes at a time; moving
+    // one of its tiles in front of the camera must widen every node above
+    // it, and a look changed while others only move must still be read.
+    SKIP_WITHOUT_GL(gl);
+    World world;
+    AddCamera(world, kBg);
+    constexpr int kTiles = 3000;
+    std::vector<MeshRenderer*> tiles;
+    for (int i = 0; i < kTiles; ++i)
+        tiles.push_back(&AddMesh(world, MeshShape::Cube, {0, 0, -50.0f - static_cast<float>(i)}, Color::Red()));
+    auto centre = [&] { return gl.Draw(world).at(kW / 2, kH / 2); };
+    ASSERT_TRUE(Near(centre(), Bytes(kBg)));
+    EXPECT_EQ(gl.renderer.stats().meshInstances, 0);
+    EXPECT_EQ(gl.renderer.stats().culled, kTiles);
+
+    tiles[1500]->transform().SetPosition({0, 0, 0});
+    EXPECT_TRUE(Near(centre(), {255, 0, 0})) << "carried into view";
+    EXPECT_EQ(gl.renderer.stats().meshInstances, 1);
+    EXPECT_EQ(gl.renderer.stats().culled, kTiles - 1);
+
+    tiles[1500]->SetColor(Color::Green());
+    tiles[2900]->transform().SetPosition({0, 0, 3});  // behind the first, hidden by it
+    EXPECT_TRUE(Near(centre(), {0, 255, 0})) << "recoloured while another moved";
+    EXPECT_EQ(gl.renderer.stats().meshInstances, 2);
+
+    tiles[1500]->transform().SetPosition({0, 0, -60});
+    EXPECT_TRUE(Near(centre(), {255, 0, 0})) << "the first carried away, the second seen";
+    EXPECT_EQ(gl.renderer.stats().meshInstances, 1);
+    EXPECT_EQ(gl.renderer.stats().culled, kTiles - 1);
+}

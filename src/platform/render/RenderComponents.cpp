@@ -17,7 +17,7 @@ HB_REGISTER_COMPONENT(MeshRenderer, Component, (MakeField<MeshRenderer, &MeshRen
 HB_REGISTER_COMPONENT(Light, Component, HB_FIELD(Light, color), HB_FIELD(Light, intensity), HB_FIELD(Light, ambient))
 
 void MeshRenderer::LookChanged() {
-    if (isAttached()) gameObject().world().NoteChanged(gameObject());
+    if (isAttached()) gameObject().world().NoteLookChanged(gameObject());
 }
 void MeshRenderer::SetMesh(MeshShape shape) {
     if (shape == m_mesh) return;

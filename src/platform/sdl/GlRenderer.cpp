@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "platform/World.h"
 #include "platform/fx/ParticleSystem.h"
@@ -105,15 +106,12 @@ out vec4 outColor;
 void main() { outColor = vColor; }
 )";
 
-struct Plane {
-    float a, b, c, d;
-};
-
-// The six planes of a view-projection matrix, pointing inwards.
-std::array<Plane, 6> FrustumPlanes(const Mat4& m) {
+// The six planes of a view-projection matrix, {normal, offset}, pointing
+// inwards.
+std::array<Vec4, 6> FrustumPlanes(const Mat4& m) {
     auto row = [&](int r) { return std::array<float, 4>{m(r, 0), m(r, 1), m(r, 2), m(r, 3)}; };
     auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    std::array<Plane, 6> p;
+    std::array<Vec4, 6> p;
     const std::array<float, 4>* rows[3] = {&r0, &r1, &r2};
     for (int i = 0; i < 3; ++i) {
         const auto& r = *rows[i];
@@ -121,24 +119,28 @@ std::array<Plane, 6> FrustumPlanes(const Mat4& m) {
         p[i * 2 + 1] = {r3[0] - r[0], r3[1] - r[1], r3[2] - r[2], r3[3] - r[3]};
     }
     for (auto& q : p) {
-        float l = std::sqrt(q.a * q.a + q.b * q.b + q.c * q.c);
-        if (l > 0) q = {q.a / l, q.b / l, q.c / l, q.d / l};
+        float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+        if (l > 0) q = {q.x / l, q.y / l, q.z / l, q.w / l};
     }
     return p;
 }
 
-bool SphereVisible(const std::array<Plane, 6>& planes, Vec3 c, float r) {
-    for (const Plane& p : planes)
-        if (p.a * c.x + p.b * c.y + p.c * c.z + p.d < -r) return false;
+float PlaneDistance(const Vec4& p, float x, float y, float z) { return p.x * x + p.y * y + p.z * z + p.w; }
+
+bool SphereVisible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
+    for (const Vec4& p : planes)
+        if (PlaneDistance(p, c.x, c.y, c.z) < -r) return false;
     return true;
 }
 
 Color Fade(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
+// Times zero, a finite value is zero and an infinity or a NaN is a NaN: four
+// independent sums, which the compiler keeps in one vector register.
 bool Finite(const float* m) {
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(m[i])) return false;
-    return true;
+    float sum[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 16; ++i) sum[i % 4] += m[i] * 0.0f;
+    return sum[0] + sum[1] + sum[2] + sum[3] == 0;
 }
 }  // namespace
 
@@ -234,43 +236,58 @@ void GlRenderer::SetDebugDrawing(bool on) {
 }
 
 namespace {
-// The smallest sphere around two spheres.
-void Enclose(Vec3& center, float& radius, Vec3 c, float r) {
-    if (radius < 0) {
-        center = c;
-        radius = r;
-        return;
+// Grows `s` to the smallest sphere around it and another; false when the
+// other was inside already, found without a square root.
+bool Enclose(Vec4& s, Vec3 c, float r) {
+    if (s.w < 0) {
+        s = {c.x, c.y, c.z, r};
+        return true;
     }
-    float d = Vec3::Distance(center, c);
-    if (d + r <= radius) return;
-    if (d + radius <= r) {
-        center = c;
-        radius = r;
-        return;
+    Vec3 to{c.x - s.x, c.y - s.y, c.z - s.z};
+    float d2 = to.SqrLength();
+    if (r <= s.w && d2 <= (s.w - r) * (s.w - r)) return false;
+    float d = std::sqrt(d2);
+    if (d + s.w <= r) {
+        s = {c.x, c.y, c.z, r};
+        return true;
     }
-    float nr = (d + radius + r) * 0.5f;
-    center = center + (c - center) * ((nr - radius) / d);
-    radius = nr;
+    // A little over the least, so that rounding does not leave the sphere
+    // just short of what it was grown to hold, to be grown again next time.
+    float nr = (d + s.w + r) * 0.5f * (1 + 1e-5f);
+    float k = (nr - s.w) / d;
+    s = {s.x + to.x * k, s.y + to.y * k, s.z + to.z * k, nr};
+    return true;
 }
 constexpr int kChunk = 64;
+// Children per node of the bounds tree above the chunks.
+constexpr int kFanBits = 4, kFan = 1 << kFanBits;
 }  // namespace
 
-bool GlRenderer::Refresh(Item& it) {
-    MeshRenderer* r = it.renderer;
+bool GlRenderer::Refresh(Item& it, bool look) {
     const GameObject& go = *it.object;
     it.seen = m_prepares;
-    if (go.MovedInLastStep() && !it.blending) {
+    bool moved = go.MovedInLastStep();
+    if (moved && !it.blending) {
         it.blending = true;
         m_blending.push_back(static_cast<int>(&it - m_items.data()));
     }
-    int shape = static_cast<int>(r->mesh());
-    int group = -1;
-    const Color color = r->color();
-    bool transparent = color.a < 0.999f;
+    // What was not drawn may have changed its look meanwhile.
+    look = look || it.group < 0;
+    const MeshRenderer* r = it.renderer;
+    int shape = look ? static_cast<int>(r->mesh()) : it.group / 2;
+    Color color;
+    bool transparent = it.transparent;
+    if (look) {
+        color = r->color();
+        transparent = color.a < 0.999f;
+    }
     Instance& inst = it.slot >= 0 && !transparent ? m_static[static_cast<std::size_t>(it.slot)]
                                                   : m_itemInst[static_cast<std::size_t>(&it - m_items.data())];
+    int group = -1;
     if (shape >= 0 && shape < MeshBuilder::kShapeCount) {
-        const Mat4 m = go.InterpolatedMatrix(m_alpha);
+        std::optional<Mat4> blended;
+        if (moved && m_alpha < 1) blended = go.InterpolatedMatrix(m_alpha);
+        const Mat4& m = blended ? *blended : go.localToWorldMatrix();
         // A broken transform must not poison the frame.
         if (Finite(m.m.data())) {
             Vec3 cx{m.m[0], m.m[1], m.m[2]}, cy{m.m[4], m.m[5], m.m[6]}, cz{m.m[8], m.m[9], m.m[10]};
@@ -278,13 +295,18 @@ bool GlRenderer::Refresh(Item& it) {
             float det = Vec3::Dot(cx, Vec3::Cross(cy, cz));
             group = shape * 2 + (det < 0 ? 1 : 0);
             it.center = {m.m[12], m.m[13], m.m[14]};
-            it.radius = m_meshes[shape].radius * std::sqrt(scale2);
+            if (look || scale2 != it.scale2) {
+                it.radius = m_meshes[shape].radius * std::sqrt(scale2);
+                it.scale2 = scale2;
+            }
             std::memcpy(inst.model, m.m.data(), sizeof inst.model);
-            inst.color[0] = color.r;
-            inst.color[1] = color.g;
-            inst.color[2] = color.b;
-            inst.color[3] = color.a;
-            inst.emission = r->emission();
+            if (look) {
+                inst.color[0] = color.r;
+                inst.color[1] = color.g;
+                inst.color[2] = color.b;
+                inst.color[3] = color.a;
+                inst.emission = r->emission();
+            }
         }
     }
     bool same = group == it.group && transparent == it.transparent;
@@ -292,15 +314,26 @@ bool GlRenderer::Refresh(Item& it) {
     it.transparent = transparent;
     if (!same) return false;
     if (it.slot >= 0) {
-        m_staticBounds[it.slot] = {it.center.x, it.center.y, it.center.z, it.radius};
-        Chunk& ch = m_chunks[it.chunk];
-        Enclose(ch.center, ch.radius, it.center, it.radius);
+        m_staticBounds[static_cast<std::size_t>(it.slot)] = {it.center.x, it.center.y, it.center.z, it.radius};
+        Grow(it.chunk, it.center, it.radius);
+        Chunk& ch = m_chunks[static_cast<std::size_t>(it.chunk)];
         if (!ch.dirty) {
             ch.dirty = true;
             m_dirtyChunks.push_back(it.chunk);
         }
     }
     return true;
+}
+
+void GlRenderer::Grow(int chunk, Vec3 center, float radius) {
+    int node = chunk;
+    for (const Level& level : m_levels) {
+        Vec4& s = m_nodeSphere[static_cast<std::size_t>(level.first + node)];
+        if (!Enclose(s, center, radius)) return;
+        center = {s.x, s.y, s.z};
+        radius = s.w;
+        node >>= kFanBits;
+    }
 }
 
 void GlRenderer::Rebuild(const World& world, const SceneContents& scene) {
@@ -316,7 +349,7 @@ void GlRenderer::Rebuild(const World& world, const SceneContents& scene) {
         int obj = it.object->objectIndex();
         if (obj >= 0 && static_cast<std::size_t>(obj) < m_itemOfObject.size() && m_itemOfObject[obj] < 0)
             m_itemOfObject[obj] = static_cast<int>(n);
-        Refresh(it);
+        Refresh(it, true);
     }
     m_relayout = true;
 }
@@ -329,8 +362,7 @@ void GlRenderer::Layout() {
     m_dirtyChunks.clear();
     m_transparentItems.clear();
     const int stride = chunks + 1;
-    m_groupStart.assign(static_cast<std::size_t>(kGroups * stride), 0);
-    std::vector<int>& start = m_groupStart;
+    std::vector<int> start(static_cast<std::size_t>(kGroups * stride), 0);
     for (Item& it : m_items) {
         // An opaque item's latest instance is in its old place.
         if (it.slot >= 0 && !it.transparent && static_cast<std::size_t>(it.slot) < m_static.size())
@@ -350,48 +382,75 @@ void GlRenderer::Layout() {
         total += v;
         v = total;
     }
-    std::vector<int> fill = start;
+    // Culling reads where a chunk's groups begin together, so they are kept
+    // chunk by chunk.
+    m_chunkStart.resize(static_cast<std::size_t>(stride * kGroups));
+    for (int c = 0; c < stride; ++c)
+        for (int g = 0; g < kGroups; ++g)
+            m_chunkStart[static_cast<std::size_t>(c * kGroups + g)] = start[static_cast<std::size_t>(g * stride + c)];
+    std::vector<int> fill = std::move(start);
     m_static.resize(static_cast<std::size_t>(total));
     m_staticBounds.resize(static_cast<std::size_t>(total));
-    m_staticItem.resize(static_cast<std::size_t>(total));
-    // Bounds of each chunk: the box around its spheres, then the sphere
+    // Bounds of each node: the box around its spheres, then the sphere
     // around that box.
-    std::vector<std::pair<Vec3, Vec3>> box(static_cast<std::size_t>(chunks));
+    struct Box {
+        Vec3 lo, hi;
+        bool any = false;
+        void Add(Vec3 c, float r) {
+            Vec3 l = c - Vec3{r, r, r}, h = c + Vec3{r, r, r};
+            if (!any) {
+                lo = l;
+                hi = h;
+                any = true;
+                return;
+            }
+            lo = {std::min(lo.x, l.x), std::min(lo.y, l.y), std::min(lo.z, l.z)};
+            hi = {std::max(hi.x, h.x), std::max(hi.y, h.y), std::max(hi.z, h.z)};
+        }
+        Vec4 Sphere() const {
+            if (!any) return {0, 0, 0, -1};
+            Vec3 c = (lo + hi) * 0.5f;
+            return {c.x, c.y, c.z, Vec3::Distance(hi, c)};
+        }
+    };
+    std::vector<Box> box(static_cast<std::size_t>(chunks));
+    m_usedGroups = 0;
     for (Item& it : m_items) {
         if (it.group < 0 || it.transparent) continue;
         int& at = fill[static_cast<std::size_t>(it.group * stride + it.chunk)];
         it.slot = at++;
-        m_static[it.slot] = m_itemInst[static_cast<std::size_t>(&it - m_items.data())];
-        m_staticBounds[it.slot] = {it.center.x, it.center.y, it.center.z, it.radius};
-        m_staticItem[it.slot] = static_cast<int>(&it - m_items.data());
-        Chunk& ch = m_chunks[it.chunk];
-        auto& [lo, hi] = box[it.chunk];
-        Vec3 l = it.center - Vec3{it.radius, it.radius, it.radius},
-             h = it.center + Vec3{it.radius, it.radius, it.radius};
-        if (ch.opaque == 0) {
-            lo = l;
-            hi = h;
-        } else {
-            lo = {std::min(lo.x, l.x), std::min(lo.y, l.y), std::min(lo.z, l.z)};
-            hi = {std::max(hi.x, h.x), std::max(hi.y, h.y), std::max(hi.z, h.z)};
-        }
+        m_static[static_cast<std::size_t>(it.slot)] = m_itemInst[static_cast<std::size_t>(&it - m_items.data())];
+        m_staticBounds[static_cast<std::size_t>(it.slot)] = {it.center.x, it.center.y, it.center.z, it.radius};
+        Chunk& ch = m_chunks[static_cast<std::size_t>(it.chunk)];
+        box[static_cast<std::size_t>(it.chunk)].Add(it.center, it.radius);
         ++ch.opaque;
         ch.groups |= 1u << it.group;
+        m_usedGroups |= 1u << it.group;
     }
-    m_parts.clear();
+    // The tree, chunks first, up to a single root.
+    m_levels.clear();
+    m_nodeSphere.clear();
+    m_nodeOpaque.clear();
     for (int c = 0; c < chunks; ++c) {
-        Chunk& ch = m_chunks[c];
-        ch.firstPart = static_cast<int>(m_parts.size());
-        for (unsigned bits = ch.groups; bits; bits &= bits - 1) {
-            int g = std::countr_zero(bits);
-            m_parts.push_back({g, start[static_cast<std::size_t>(g * stride + c)],
-                               start[static_cast<std::size_t>(g * stride + c + 1)]});
+        m_nodeSphere.push_back(box[static_cast<std::size_t>(c)].Sphere());
+        m_nodeOpaque.push_back(m_chunks[static_cast<std::size_t>(c)].opaque);
+    }
+    m_levels.push_back({0, chunks});
+    while (m_levels.back().count > 1) {
+        const Level below = m_levels.back();
+        Level up{static_cast<int>(m_nodeSphere.size()), (below.count + kFan - 1) / kFan};
+        for (int n = 0; n < up.count; ++n) {
+            Box b;
+            int opaque = 0;
+            for (int k = n * kFan; k < std::min((n + 1) * kFan, below.count); ++k) {
+                Vec4 s = m_nodeSphere[static_cast<std::size_t>(below.first + k)];
+                if (s.w >= 0) b.Add({s.x, s.y, s.z}, s.w);
+                opaque += m_nodeOpaque[static_cast<std::size_t>(below.first + k)];
+            }
+            m_nodeSphere.push_back(b.Sphere());
+            m_nodeOpaque.push_back(opaque);
         }
-        ch.parts = static_cast<int>(m_parts.size()) - ch.firstPart;
-        if (ch.opaque == 0) continue;
-        auto& [lo, hi] = box[c];
-        ch.center = (lo + hi) * 0.5f;
-        ch.radius = Vec3::Distance(hi, ch.center);
+        m_levels.push_back(up);
     }
 }
 
@@ -399,6 +458,10 @@ void GlRenderer::Gather(World& world, const SceneContents& scene) {
     ++m_prepares;
     std::span<GameObject* const> changed;
     bool listed = world.TakeChanged(this, changed);
+    // Without a look changed since the last frame, a listed object moved and
+    // its renderer need not be read.
+    bool look = world.lookChanges() != m_looks;
+    m_looks = world.lookChanges();
     if (m_contents != world.contentsVersion() || !listed) {
         m_contents = world.contentsVersion();
         Rebuild(world, scene);
@@ -408,14 +471,14 @@ void GlRenderer::Gather(World& world, const SceneContents& scene) {
             if (obj >= m_itemOfObject.size() || m_itemOfObject[obj] < 0) continue;
             for (auto n = static_cast<std::size_t>(m_itemOfObject[obj]); n < m_items.size() && m_items[n].object == g;
                  ++n)
-                if (m_items[n].seen != m_prepares && !Refresh(m_items[n])) m_relayout = true;
+                if (m_items[n].seen != m_prepares && !Refresh(m_items[n], look)) m_relayout = true;
         }
         // Drawn blended until a step leaves them alone, then once more where
         // they stand.
         std::size_t kept = 0;
         for (std::size_t k = 0; k < m_blending.size(); ++k) {
             Item& it = m_items[static_cast<std::size_t>(m_blending[k])];
-            if (it.seen != m_prepares && !Refresh(it)) m_relayout = true;
+            if (it.seen != m_prepares && !Refresh(it, look)) m_relayout = true;
             if (it.object->MovedInLastStep())
                 m_blending[kept++] = m_blending[k];
             else
@@ -512,6 +575,87 @@ void GlRenderer::PrepareTrails(const SceneContents& scene, double now, Pass& pas
     pass.trail.count = static_cast<int>(m_trailVerts.size()) - pass.trail.first;
 }
 
+void GlRenderer::AddRun(Pass& pass, int group, int first, int end) {
+    if (end <= first) return;
+    std::vector<Range>& runs = pass.runs[static_cast<std::size_t>(group)];
+    if (!runs.empty() && runs.back().first + runs.back().count == first)
+        runs.back().count += end - first;
+    else
+        runs.push_back({first, end - first});
+}
+
+void GlRenderer::AddSpan(int begin, int end, Pass& pass) {
+    if (begin == m_spanEnd && m_spanBegin < m_spanEnd) {
+        m_spanEnd = end;
+        return;
+    }
+    FlushSpan(pass);
+    m_spanBegin = begin;
+    m_spanEnd = end;
+}
+
+void GlRenderer::FlushSpan(Pass& pass) {
+    if (m_spanBegin >= m_spanEnd) return;
+    const int* from = &m_chunkStart[static_cast<std::size_t>(m_spanBegin * kGroups)];
+    const int* to = &m_chunkStart[static_cast<std::size_t>(m_spanEnd * kGroups)];
+    for (unsigned bits = m_usedGroups; bits; bits &= bits - 1) {
+        int g = std::countr_zero(bits);
+        AddRun(pass, g, from[g], to[g]);
+    }
+    m_spanBegin = m_spanEnd = 0;
+}
+
+void GlRenderer::CullNode(int level, int node, unsigned mask, Pass& pass) {
+    const Level& at = m_levels[static_cast<std::size_t>(level)];
+    const Vec4 s = m_nodeSphere[static_cast<std::size_t>(at.first + node)];
+    if (s.w < 0) return;
+    for (unsigned bits = mask; bits; bits &= bits - 1) {
+        int i = std::countr_zero(bits);
+        float d = PlaneDistance(m_planes[static_cast<std::size_t>(i)], s.x, s.y, s.z);
+        if (d < -s.w) {
+            m_stats.culled += m_nodeOpaque[static_cast<std::size_t>(at.first + node)];
+            return;
+        }
+        // Wholly on the inner side: nothing under it need test this plane.
+        if (d >= s.w) mask &= ~(1u << i);
+    }
+    if (mask == 0) {
+        int chunks = m_levels.front().count;
+        int first = node << (kFanBits * level);
+        AddSpan(first, std::min(chunks, first + (1 << (kFanBits * level))), pass);
+    } else if (level == 0) {
+        CullChunk(node, mask, pass);
+    } else {
+        int below = m_levels[static_cast<std::size_t>(level - 1)].count;
+        for (int k = node * kFan; k < std::min(below, (node + 1) * kFan); ++k) CullNode(level - 1, k, mask, pass);
+    }
+}
+
+void GlRenderer::CullChunk(int chunk, unsigned mask, Pass& pass) {
+    // Earlier spans come first in each group's runs.
+    FlushSpan(pass);
+    const int* from = &m_chunkStart[static_cast<std::size_t>(chunk * kGroups)];
+    const int* to = from + kGroups;
+    for (unsigned bits = m_chunks[static_cast<std::size_t>(chunk)].groups; bits; bits &= bits - 1) {
+        int g = std::countr_zero(bits);
+        int run = from[g];
+        for (int i = from[g]; i < to[g]; ++i) {
+            const Vec4& b = m_staticBounds[static_cast<std::size_t>(i)];
+            bool seen = true;
+            for (unsigned planes = mask; planes; planes &= planes - 1)
+                if (PlaneDistance(m_planes[static_cast<std::size_t>(std::countr_zero(planes))], b.x, b.y, b.z) < -b.w) {
+                    seen = false;
+                    break;
+                }
+            if (seen) continue;
+            ++m_stats.culled;
+            AddRun(pass, g, run, i);
+            run = i + 1;
+        }
+        AddRun(pass, g, run, to[g]);
+    }
+}
+
 void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam, Pass& pass) {
     pass.camera = &cam;
     const GameObject& eye = cam.transform();
@@ -521,58 +665,21 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
     pass.clear = cam.backgroundColor;
     pass.opaque.clear();
     pass.transparent.clear();
-    auto planes = FrustumPlanes(pass.viewProj);
+    m_planes = FrustumPlanes(pass.viewProj);
+    const auto& planes = m_planes;
     Vec3 camPos = eye.InterpolatedPosition(m_alpha);
     Vec3 camForward = eye.InterpolatedRotation(m_alpha) * Vec3::Forward();
 
-    // Opaque instances are runs of the static data, by group: a chunk wholly
-    // in view adds all its instances of a group, one partly in view those of
-    // its instances that are, one out of view none.
-    const int chunks = static_cast<int>(m_chunks.size());
+    // Opaque instances are runs of the static data, by group: a node of the
+    // bounds tree out of view adds none, one wholly in view the span of
+    // chunks under it, one partly in view what its children add.
     for (auto& r : pass.runs) r.clear();
-    auto add = [&](int g, int first, int end) {
-        if (end <= first) return;
-        std::vector<Range>& runs = pass.runs[static_cast<std::size_t>(g)];
-        if (!runs.empty() && runs.back().first + runs.back().count == first)
-            runs.back().count += end - first;
-        else
-            runs.push_back({first, end - first});
-    };
-    for (int c = 0; c < chunks; ++c) {
-        const Chunk& ch = m_chunks[c];
-        if (ch.opaque == 0) continue;
-        float nearest = ch.radius;
-        bool out = false;
-        for (const Plane& p : planes) {
-            float d = p.a * ch.center.x + p.b * ch.center.y + p.c * ch.center.z + p.d;
-            if (d < -ch.radius) {
-                out = true;
-                break;
-            }
-            nearest = std::min(nearest, d);
-        }
-        if (out) {
-            m_stats.culled += ch.opaque;
-            continue;
-        }
-        bool whole = nearest >= ch.radius;
-        for (int k = ch.firstPart; k < ch.firstPart + ch.parts; ++k) {
-            const auto [g, first, end] = m_parts[static_cast<std::size_t>(k)];
-            if (whole) {
-                add(g, first, end);
-                continue;
-            }
-            int from = first;
-            for (int i = first; i < end; ++i) {
-                const Vec4& b = m_staticBounds[static_cast<std::size_t>(i)];
-                if (SphereVisible(planes, {b.x, b.y, b.z}, b.w)) continue;
-                ++m_stats.culled;
-                add(g, from, i);
-                from = i + 1;
-            }
-            add(g, from, end);
-        }
+    m_spanBegin = m_spanEnd = 0;
+    if (!m_levels.empty()) {
+        int top = static_cast<int>(m_levels.size()) - 1;
+        for (int n = 0; n < m_levels.back().count; ++n) CullNode(top, n, (1u << planes.size()) - 1, pass);
     }
+    FlushSpan(pass);
     int drawn = 0;
     for (int g = 0; g < kGroups; ++g)
         for (const Range& r : pass.runs[static_cast<std::size_t>(g)]) {
@@ -701,9 +808,10 @@ void GlRenderer::Submit(World& world) {
     } else if (!m_dirtyChunks.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, m_staticVbo);
         for (int c : m_dirtyChunks) {
-            const Chunk& ch = m_chunks[static_cast<std::size_t>(c)];
-            for (int k = ch.firstPart; k < ch.firstPart + ch.parts; ++k) {
-                auto [g, first, end] = m_parts[static_cast<std::size_t>(k)];
+            const int* from = &m_chunkStart[static_cast<std::size_t>(c * kGroups)];
+            for (unsigned bits = m_chunks[static_cast<std::size_t>(c)].groups; bits; bits &= bits - 1) {
+                int g = std::countr_zero(bits);
+                int first = from[g], end = from[kGroups + g];
                 if (end > first)
                     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first) * sizeof(Instance),
                                     static_cast<GLsizeiptr>(end - first) * sizeof(Instance), m_static.data() + first);

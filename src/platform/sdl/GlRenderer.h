@@ -81,14 +81,17 @@ private:
         float emission;
     };
     static constexpr int kGroups = MeshBuilder::kShapeCount * 2;  // mesh × mirrored
-    // One mesh renderer as last drawn. Opaque ones also sit at `slot` in the
-    // static instance data; transparent ones are sorted each frame.
-    struct Item {
-        MeshRenderer* renderer = nullptr;  // valid while the contents are
+    // One mesh renderer as last drawn, on one cache line: a move reads and
+    // writes this, its object and its instance. Opaque ones also sit at
+    // `slot` in the static instance data; transparent ones are sorted each
+    // frame.
+    struct alignas(64) Item {
         const GameObject* object = nullptr;
+        MeshRenderer* renderer = nullptr;  // valid while the contents are
         Vec3 center;
         float radius = 0;
-        int group = -1;  // -1: not drawn (an unknown mesh, a broken transform)
+        float scale2 = -1;  // the largest squared axis scale `radius` is for
+        int group = -1;     // -1: not drawn (an unknown mesh, a broken transform)
         int chunk = 0;
         int slot = -1;
         bool transparent = false;
@@ -96,19 +99,12 @@ private:
         long long seen = -1;    // the Prepare that last refreshed it
     };
     // A run of neighbouring items culled together first: a level's tiles lie
-    // in order, so most chunks are wholly in or wholly out of view.
+    // in order, so most chunks are wholly in or wholly out of view. Its
+    // bounds are node 0-level in m_nodeSphere.
     struct Chunk {
-        Vec3 center;
-        float radius = -1;  // < 0: no opaque item
         int opaque = 0;
-        unsigned groups = 0;           // bit per group with items here
-        bool dirty = false;            // its static data changed since the upload
-        int firstPart = 0, parts = 0;  // in m_parts
-    };
-    // One group's instances in one chunk, kept chunk by chunk so that culling
-    // reads them in order.
-    struct Part {
-        int group, first, end;  // in m_static
+        unsigned groups = 0;  // bit per group with items here
+        bool dirty = false;   // its static data changed since the upload
     };
     struct Batch {
         int mesh;
@@ -138,10 +134,23 @@ private:
     // else the objects the world lists as changed and those still blending.
     void Gather(World& world, const SceneContents& scene);
     void Rebuild(const World& world, const SceneContents& scene);
-    // Re-reads one item; returns false when it must move to another batch.
-    bool Refresh(Item& it);
-    // Orders the static data by group, then chunk, then item.
+    // Re-reads one item, its renderer's look only when `look`; returns false
+    // when it must move to another batch.
+    bool Refresh(Item& it, bool look);
+    // Grows a chunk's bounds, and its ancestors', to hold a sphere.
+    void Grow(int chunk, Vec3 center, float radius);
+    // Orders the static data by group, then chunk, then item, and builds
+    // the bounds tree over the chunks.
     void Layout();
+    // Culls one node of the tree and what is under it against the planes in
+    // `mask` (the ones its ancestors straddle), adding what is seen to runs.
+    void CullNode(int level, int node, unsigned mask, Pass& pass);
+    void CullChunk(int chunk, unsigned mask, Pass& pass);
+    // Wholly seen chunks are gathered into spans [m_spanBegin, m_spanEnd):
+    // one range of the static data per group.
+    void AddSpan(int begin, int end, Pass& pass);
+    void FlushSpan(Pass& pass);
+    void AddRun(Pass& pass, int group, int first, int end);
     void GatherLight(const SceneContents& scene);
     void GatherDebugLines(const SceneContents& scene);
     void PreparePass(const SceneContents& scene, double now, Camera& camera, Pass& pass);
@@ -167,18 +176,29 @@ private:
     std::vector<int> m_itemOfObject;  // first item by GameObject::objectIndex(), -1: none
     std::vector<int> m_blending, m_transparentItems;
     std::vector<Chunk> m_chunks;
-    // Opaque instances by group, then chunk: m_static[m_groupStart[g * (chunks + 1) + c]...] are
-    // group g's in chunk c. Uploaded whole after a layout, else chunk by chunk as they change.
+    // Opaque instances by group, then chunk: m_static[m_chunkStart[c * kGroups + g]...] are
+    // group g's in chunk c, up to m_chunkStart[(c + 1) * kGroups + g]. Uploaded whole after a
+    // layout, else chunk by chunk as they change.
     std::vector<Instance> m_static;
     std::vector<Vec4> m_staticBounds;  // each instance's sphere, for chunks partly in view
-    std::vector<int> m_staticItem;
-    std::vector<int> m_groupStart;
-    std::vector<Part> m_parts;
+    std::vector<int> m_chunkStart;
+    unsigned m_usedGroups = 0;
+    // The bounds tree: level 0 is the chunks, each node above holds up to
+    // kFan of the level below. Spheres (radius < 0: no opaque item) and
+    // opaque counts of all levels, level by level.
+    struct Level {
+        int first = 0, count = 0;
+    };
+    std::vector<Level> m_levels;
+    std::vector<Vec4> m_nodeSphere;
+    std::vector<int> m_nodeOpaque;
     std::vector<int> m_dirtyChunks;
     bool m_uploadAll = true, m_relayout = false;
     unsigned m_contents = 0;
+    unsigned m_looks = 0;  // World::lookChanges() at the last gather
     long long m_prepares = 0;
-    std::vector<unsigned char> m_chunkView;  // per pass: 0 out, 1 partly in, 2 wholly in
+    std::array<Vec4, 6> m_planes{};  // the pass's view planes, {normal, offset}, pointing inwards
+    int m_spanBegin = 0, m_spanEnd = 0;
     std::vector<Camera*> m_cameras;
     std::vector<Pass> m_passes;
     int m_passCount = 0;
