@@ -126,6 +126,11 @@ void BM_Render(benchmark::State& state, Scene scene) {
     g_tiles.clear();
     Build(world, scene, static_cast<int>(state.range(0)));
     world.Step(1.0 / 60);  // starts components, settles transforms
+    // The first frame builds the static batches, once per level: milliseconds
+    // that would otherwise be spread over the fixed iteration count.
+    gl.renderer->Prepare(world, kW, kH);
+    gl.renderer->Submit(world);
+    glFinish();
     // Movers: the first tiles bob up and down between frames (untimed), so
     // the timed frame redoes their items and their runs' bounds.
     auto movers = std::min<std::size_t>(static_cast<std::size_t>(state.range(1)), g_tiles.size());

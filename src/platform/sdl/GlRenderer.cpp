@@ -698,7 +698,9 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
         }
         m_sortKeys.push_back({Vec3::Dot(it.center - camPos, camForward), i});
     }
-    std::stable_sort(m_sortKeys.begin(), m_sortKeys.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    // Equal depths keep item order, without the buffer a stable sort allocates.
+    std::sort(m_sortKeys.begin(), m_sortKeys.end(),
+              [](auto& a, auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
     for (auto& [depth, i] : m_sortKeys) {
         const Item& it = m_items[static_cast<std::size_t>(i)];
         int mesh = it.group / 2;
@@ -735,7 +737,11 @@ void GlRenderer::Prepare(World& world, int width, int height) {
 
     std::vector<Camera*>& cameras = m_cameras;
     cameras.assign(scene.cameras.begin(), scene.cameras.end());
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // By depth, keeping scene order among equals; an insertion sort of a few
+    // needs no buffer, where a stable sort would allocate one each frame.
+    for (std::size_t i = 1; i < cameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras[j]->depth < cameras[j - 1]->depth; --j)
+            std::swap(cameras[j], cameras[j - 1]);
     m_stats.cameras = static_cast<int>(cameras.size());
     if (m_passes.size() < cameras.size()) m_passes.resize(cameras.size());
     for (Camera* cam : cameras) {
