@@ -135,12 +135,12 @@ bool SphereVisible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
 
 Color Fade(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
-// Times zero, a finite value is zero and an infinity or a NaN is a NaN: four
-// independent sums, which the compiler keeps in one vector register.
+// An infinity or a NaN has every exponent bit set: a test of the bits that
+// the compiler does four values at a time.
 bool Finite(const float* m) {
-    float sum[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 16; ++i) sum[i % 4] += m[i] * 0.0f;
-    return sum[0] + sum[1] + sum[2] + sum[3] == 0;
+    std::uint32_t bad = 0;
+    for (int i = 0; i < 16; ++i) bad |= (std::bit_cast<std::uint32_t>(m[i]) & 0x7f800000u) == 0x7f800000u;
+    return bad == 0;
 }
 }  // namespace
 
@@ -315,7 +315,11 @@ bool GlRenderer::Refresh(Item& it, bool look) {
     if (!same) return false;
     if (it.slot >= 0) {
         m_staticBounds[static_cast<std::size_t>(it.slot)] = {it.center.x, it.center.y, it.center.z, it.radius};
-        Grow(it.chunk, it.center, it.radius);
+        // Mostly a move stays inside its chunk's sphere.
+        const Vec4& s = m_nodeSphere[static_cast<std::size_t>(it.chunk)];
+        Vec3 to{it.center.x - s.x, it.center.y - s.y, it.center.z - s.z};
+        if (!(it.radius <= s.w && to.SqrLength() <= (s.w - it.radius) * (s.w - it.radius)))
+            Grow(it.chunk, it.center, it.radius);
         Chunk& ch = m_chunks[static_cast<std::size_t>(it.chunk)];
         if (!ch.dirty) {
             ch.dirty = true;
@@ -466,7 +470,14 @@ void GlRenderer::Gather(World& world, const SceneContents& scene) {
         m_contents = world.contentsVersion();
         Rebuild(world, scene);
     } else {
-        for (GameObject* g : changed) {
+        for (std::size_t k = 0; k < changed.size(); ++k) {
+            // The objects ahead are fetched while this one is worked on.
+            constexpr std::size_t kAhead = 16;
+            if (k + kAhead < changed.size()) {
+                const auto* ahead = reinterpret_cast<const char*>(changed[k + kAhead]);
+                for (std::size_t at = 0; at < sizeof(GameObject); at += 64) __builtin_prefetch(ahead + at);
+            }
+            GameObject* g = changed[k];
             auto obj = static_cast<std::size_t>(g->objectIndex());
             if (obj >= m_itemOfObject.size() || m_itemOfObject[obj] < 0) continue;
             for (auto n = static_cast<std::size_t>(m_itemOfObject[obj]); n < m_items.size() && m_items[n].object == g;
@@ -526,6 +537,8 @@ void GlRenderer::PrepareParticles(const SceneContents& scene, Pass& pass) {
     m_particleSort.clear();
     m_particleScratch.clear();
     for (ParticleSystem* ps : scene.particles) {
+        Hint(ps, sizeof *ps);
+        HintAll(ps->particles());
         for (const Particle& p : ps->particles()) {
             if (p.color.a <= 0 || !(p.size > 0)) continue;
             float depth = pass.view.MultiplyPoint3x4(p.position).z;
@@ -534,6 +547,9 @@ void GlRenderer::PrepareParticles(const SceneContents& scene, Pass& pass) {
                 {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a});
         }
     }
+    HintAll(m_particleSort);
+    HintAll(m_particleScratch);
+    Hint(m_particleData.data(), m_particleSort.size() * sizeof m_particleData[0]);
     std::sort(m_particleSort.begin(), m_particleSort.end(),
               [](auto& a, auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
     pass.particles = {static_cast<int>(m_particleData.size()), static_cast<int>(m_particleSort.size())};
@@ -598,6 +614,8 @@ void GlRenderer::FlushSpan(Pass& pass) {
     if (m_spanBegin >= m_spanEnd) return;
     const int* from = &m_chunkStart[static_cast<std::size_t>(m_spanBegin * kGroups)];
     const int* to = &m_chunkStart[static_cast<std::size_t>(m_spanEnd * kGroups)];
+    Hint(from, kGroups * sizeof *from);
+    Hint(to, kGroups * sizeof *to);
     for (unsigned bits = m_usedGroups; bits; bits &= bits - 1) {
         int g = std::countr_zero(bits);
         AddRun(pass, g, from[g], to[g]);
@@ -636,9 +654,12 @@ void GlRenderer::CullChunk(int chunk, unsigned mask, Pass& pass) {
     FlushSpan(pass);
     const int* from = &m_chunkStart[static_cast<std::size_t>(chunk * kGroups)];
     const int* to = from + kGroups;
+    Hint(from, 2 * kGroups * sizeof *from);
+    Hint(&m_chunks[static_cast<std::size_t>(chunk)], sizeof(Chunk));
     for (unsigned bits = m_chunks[static_cast<std::size_t>(chunk)].groups; bits; bits &= bits - 1) {
         int g = std::countr_zero(bits);
         int run = from[g];
+        Hint(&m_staticBounds[static_cast<std::size_t>(from[g])], (to[g] - from[g]) * sizeof(Vec4));
         for (int i = from[g]; i < to[g]; ++i) {
             const Vec4& b = m_staticBounds[static_cast<std::size_t>(i)];
             bool seen = true;
@@ -659,6 +680,12 @@ void GlRenderer::CullChunk(int chunk, unsigned mask, Pass& pass) {
 void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam, Pass& pass) {
     pass.camera = &cam;
     const GameObject& eye = cam.transform();
+    Hint(&cam, sizeof cam);
+    Hint(&eye, sizeof eye);
+    Hint(&eye.world().input(), sizeof eye.world().input());
+    HintAll(pass.opaque);
+    HintAll(pass.transparent);
+    for (unsigned bits = m_usedGroups; bits; bits &= bits - 1) HintAll(pass.runs[std::countr_zero(bits)]);
     pass.view = Mat4::TRS(eye.InterpolatedPosition(m_alpha), eye.InterpolatedRotation(m_alpha), Vec3::One()).Inverse();
     pass.proj = cam.projectionMatrix();
     pass.viewProj = pass.proj * pass.view;
@@ -689,6 +716,7 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
 
     // Transparent ones sorted far to near and grouped where neighbours share
     // a mesh.
+    HintAll(m_transparentItems);
     m_sortKeys.clear();
     for (int i : m_transparentItems) {
         const Item& it = m_items[static_cast<std::size_t>(i)];
@@ -719,7 +747,28 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
     PrepareParticles(scene, pass);
 }
 
+void GlRenderer::Hint(const void* p, std::size_t bytes) {
+    if (p && bytes > 0 && m_hintCount < m_hints.size()) m_hints[m_hintCount++] = {p, bytes};
+}
+
+void GlRenderer::PrefetchHints(const World& world) {
+    constexpr std::uintptr_t kLine = 64;
+    // A large array is mostly read in order, which the hardware fetches ahead
+    // by itself once started.
+    constexpr std::size_t kMaxLines = 64;
+    auto fetch = [&](const void* p, std::size_t bytes) {
+        auto at = reinterpret_cast<std::uintptr_t>(p) & ~(kLine - 1);
+        auto end = std::min(reinterpret_cast<std::uintptr_t>(p) + bytes, at + kMaxLines * kLine);
+        for (; at < end; at += kLine) __builtin_prefetch(reinterpret_cast<const void*>(at));
+    };
+    fetch(this, sizeof *this);
+    fetch(&world, sizeof world);
+    for (std::size_t i = 0; i < m_hintCount; ++i) fetch(m_hints[i].p, m_hints[i].bytes);
+    m_hintCount = 0;
+}
+
 void GlRenderer::Prepare(World& world, int width, int height) {
+    PrefetchHints(world);
     m_stats = {};
     m_width = width;
     m_height = height;
@@ -734,6 +783,20 @@ void GlRenderer::Prepare(World& world, int width, int height) {
     Gather(world, scene);
     GatherLight(scene);
     GatherDebugLines(scene);
+    HintAll(scene.cameras);
+    HintAll(scene.lights);
+    HintAll(scene.particles);
+    HintAll(scene.trails);
+    HintAll(m_blending);
+    for (Light* l : scene.lights) {
+        Hint(l, sizeof *l);
+        Hint(&l->gameObject(), sizeof(GameObject));
+    }
+    HintAll(m_cameras);
+    HintAll(m_passes);
+    HintAll(m_levels);
+    HintAll(m_nodeSphere);
+    HintAll(m_nodeOpaque);
 
     std::vector<Camera*>& cameras = m_cameras;
     cameras.assign(scene.cameras.begin(), scene.cameras.end());

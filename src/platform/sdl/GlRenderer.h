@@ -151,6 +151,16 @@ private:
     void AddSpan(int begin, int end, Pass& pass);
     void FlushSpan(Pass& pass);
     void AddRun(Pass& pass, int group, int first, int end);
+    // After a Submit the frame's data has mostly left the caches, and one
+    // miss found after another costs a memory round trip each. What a frame
+    // read is noted (a hint, not a reference: a stale one costs nothing) and
+    // asked for all at once at the start of the next, so the misses overlap.
+    void Hint(const void* p, std::size_t bytes);
+    template <class T>
+    void HintAll(const std::vector<T>& v) {
+        Hint(v.data(), v.size() * sizeof(T));
+    }
+    void PrefetchHints(const World& world);
     void GatherLight(const SceneContents& scene);
     void GatherDebugLines(const SceneContents& scene);
     void PreparePass(const SceneContents& scene, double now, Camera& camera, Pass& pass);
@@ -199,6 +209,12 @@ private:
     long long m_prepares = 0;
     std::array<Vec4, 6> m_planes{};  // the pass's view planes, {normal, offset}, pointing inwards
     int m_spanBegin = 0, m_spanEnd = 0;
+    struct Hinted {
+        const void* p;
+        std::size_t bytes;
+    };
+    std::array<Hinted, 96> m_hints{};
+    std::size_t m_hintCount = 0;
     std::vector<Camera*> m_cameras;
     std::vector<Pass> m_passes;
     int m_passCount = 0;
