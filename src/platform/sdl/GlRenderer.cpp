@@ -535,25 +535,30 @@ void GlRenderer::GatherDebugLines(const SceneContents& scene) {
 void GlRenderer::PrepareParticles(const SceneContents& scene, Pass& pass) {
     // Sorted by depth as (depth, index) pairs, far to near.
     m_particleSort.clear();
-    m_particleScratch.clear();
+    m_particleRefs.clear();
+    // The view's depth row, as MultiplyPoint3x4 works it out.
+    const float d0 = pass.view(2, 0), d1 = pass.view(2, 1), d2 = pass.view(2, 2), d3 = pass.view(2, 3);
     for (ParticleSystem* ps : scene.particles) {
         Hint(ps, sizeof *ps);
         HintAll(ps->particles());
         for (const Particle& p : ps->particles()) {
             if (p.color.a <= 0 || !(p.size > 0)) continue;
-            float depth = pass.view.MultiplyPoint3x4(p.position).z;
-            m_particleSort.push_back({depth, static_cast<int>(m_particleScratch.size())});
-            m_particleScratch.push_back(
-                {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a});
+            float depth = d0 * p.position.x + d1 * p.position.y + d2 * p.position.z + d3;
+            m_particleSort.push_back({depth, static_cast<int>(m_particleRefs.size())});
+            m_particleRefs.push_back(&p);
         }
     }
     HintAll(m_particleSort);
-    HintAll(m_particleScratch);
+    HintAll(m_particleRefs);
     Hint(m_particleData.data(), m_particleSort.size() * sizeof m_particleData[0]);
     std::sort(m_particleSort.begin(), m_particleSort.end(),
               [](auto& a, auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
     pass.particles = {static_cast<int>(m_particleData.size()), static_cast<int>(m_particleSort.size())};
-    for (auto& [d, i] : m_particleSort) m_particleData.push_back(m_particleScratch[static_cast<std::size_t>(i)]);
+    for (auto& [d, i] : m_particleSort) {
+        const Particle& p = *m_particleRefs[static_cast<std::size_t>(i)];
+        m_particleData.push_back(
+            {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a});
+    }
     m_stats.particles += pass.particles.count;
 }
 
@@ -686,7 +691,9 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
     HintAll(pass.opaque);
     HintAll(pass.transparent);
     for (unsigned bits = m_usedGroups; bits; bits &= bits - 1) HintAll(pass.runs[std::countr_zero(bits)]);
-    pass.view = Mat4::TRS(eye.InterpolatedPosition(m_alpha), eye.InterpolatedRotation(m_alpha), Vec3::One()).Inverse();
+    const Vec3 camPos = eye.InterpolatedPosition(m_alpha);
+    const Quat camRot = eye.InterpolatedRotation(m_alpha);
+    pass.view = Mat4::TRS(camPos, camRot, Vec3::One()).Inverse();
     pass.proj = cam.projectionMatrix();
     pass.viewProj = pass.proj * pass.view;
     pass.clear = cam.backgroundColor;
@@ -694,8 +701,7 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
     pass.transparent.clear();
     m_planes = FrustumPlanes(pass.viewProj);
     const auto& planes = m_planes;
-    Vec3 camPos = eye.InterpolatedPosition(m_alpha);
-    Vec3 camForward = eye.InterpolatedRotation(m_alpha) * Vec3::Forward();
+    const Vec3 camForward = camRot * Vec3::Forward();
 
     // Opaque instances are runs of the static data, by group: a node of the
     // bounds tree out of view adds none, one wholly in view the span of
@@ -743,7 +749,8 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
     }
     m_stats.meshInstances += drawn;
 
-    PrepareTrails(scene, now, pass, camPos, cam.transform().right());
+    // Only trails need the camera's right, which walks its parents.
+    PrepareTrails(scene, now, pass, camPos, scene.trails.empty() ? Vec3{} : cam.transform().right());
     PrepareParticles(scene, pass);
 }
 

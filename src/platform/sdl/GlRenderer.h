@@ -25,6 +25,7 @@
 class Camera;
 class MeshRenderer;
 class Light;
+struct Particle;
 
 struct RenderStats {
     int cameras = 0;
@@ -222,7 +223,7 @@ private:
     std::vector<std::pair<float, int>> m_sortKeys;
     std::vector<std::array<float, 8>> m_particleData;
     std::vector<std::pair<float, int>> m_particleSort;
-    std::vector<std::array<float, 8>> m_particleScratch;
+    std::vector<const Particle*> m_particleRefs;
     std::vector<LineVertex> m_trailVerts, m_debugVerts;
 
     Vec3 m_lightDir{0, -1, 0};
