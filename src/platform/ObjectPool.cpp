@@ -20,6 +20,7 @@ namespace {
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargest = 1024;  // larger objects go to operator new
 constexpr std::size_t kSlab = 256 * 1024;
+constexpr std::size_t kLine = 64;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -54,8 +55,9 @@ void* ObjectPool::Allocate(std::size_t bytes) {
         return b;
     }
     if (c.next == nullptr || c.next + rounded > c.end) {
-        // The slab's memory belongs to the process from here on.
-        c.next = static_cast<char*>(::operator new(kSlab));
+        // The slab's memory belongs to the process from here on. Cache-line
+        // aligned, so a block whose size is a multiple of a line starts one.
+        c.next = static_cast<char*>(::operator new(kSlab, std::align_val_t(kLine)));
         c.end = c.next + kSlab;
     }
     void* block = c.next;

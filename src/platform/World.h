@@ -192,8 +192,9 @@ private:
     float m_renderAlpha = 1;
     bool m_inStep = false;
     // m_objects owns, m_objectList reads; both indexed by GameObject::m_slot.
-    // A destroyed object leaves a null in both until the frame end's
-    // destruction is over (so removing N objects costs O(N), not O(N^2)).
+    // A destroyed object leaves a null in m_objectList, and m_objects keeps
+    // it, until the frame end's destruction is over (so removing N objects
+    // costs O(N), not O(N^2)).
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<GameObject*> m_objectList;
     std::size_t m_objectHoles = 0;
@@ -211,7 +212,7 @@ private:
     unsigned m_changedGeneration = 1;
     std::size_t m_changedRead = 0;
     bool m_changedAllRead = false;
-    std::vector<std::unique_ptr<Object>> m_dying;  // freed once destruction is over
+    std::vector<std::unique_ptr<Object>> m_dying;  // components, freed once destruction is over
     int m_flushing = 0;
     std::vector<GameObject*> m_treeStack;  // reused by DestroyTree
     SlotList<Component> m_components;
