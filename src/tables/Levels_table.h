@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tables/LocalBean.h"
+#include "tables/TableText.h"
 
 class TableSchema;
 
@@ -19,8 +20,8 @@ public:
     static const TableSchema& Schema();
 
     std::int32_t id = 0;
-    std::string notes;
-    std::string levelName;
+    TableText notes;
+    TableText levelName;
     std::int32_t titleName = 0;
     // The level list shows only rows whose value is exactly 1.
     std::int32_t isShow = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tables/BeanBuilder.h"
+#include "tables/TableText.h"
 
 class LocalBean : public BeanBuilder {
 public:
@@ -51,19 +52,14 @@ public:
     double readDouble() { return std::bit_cast<double>(readUnsigned<8>()); }
     Date readDate();
     std::string readLocalString() {
-        const int at = position;
-        const int n = readShort() - 2;
-        // Plain ASCII (the usual text) in range is taken as it stands; the
-        // rest (bad lengths, UTF-8 to check or repair) goes the long way.
-        if (n >= 0 && static_cast<std::int64_t>(position) + n <= readEnd()) {
-            const std::uint8_t* p = raws->data() + position;
-            if (IsAscii(p, static_cast<std::size_t>(n))) {
-                position += n;
-                return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
-            }
-        }
-        return readStringFallback(at, n);
+        // The view lives only until it is copied out here.
+        TableText text;
+        readText(text, true);
+        return std::string(text.view());
     }
+    // readLocalString() into a text field. A record of a model's kept file
+    // views those bytes; any other record gets a copy.
+    void readLocalText(TableText& out) { readText(out, raws && raws.get() == m_kept.bytes); }
     std::string readCommonString() { return readLocalString(); }
     static std::string toCommonString(std::string key) { return key; }
 
@@ -74,6 +70,52 @@ public:
     std::shared_ptr<const Bytes> raws;
 
 private:
+    template <typename T, typename Key>
+    friend class LocalModel;
+
+    // The file a model keeps as long as this record, whose texts may then view
+    // it. A copy of the record does not inherit it, so its texts are copies.
+    struct KeptBytes {
+        const Bytes* bytes = nullptr;
+        KeptBytes() = default;
+        KeptBytes(const KeptBytes&) noexcept {}
+        KeptBytes& operator=(const KeptBytes&) noexcept {
+            bytes = nullptr;
+            return *this;
+        }
+    };
+    KeptBytes m_kept;
+
+    // readFromBytes() for a model that keeps `bytes` as long as this record.
+    int readFromKeptBytes(const std::shared_ptr<const Bytes>& bytes, int startPos) {
+        m_kept.bytes = bytes.get();
+        return readFromBytes(bytes, startPos);
+    }
+
+    void readText(TableText& out, bool mayView) {
+        const int at = position;
+        const int n = readShort() - 2;
+        // Plain ASCII (the usual text) in range is taken as it stands; the
+        // rest (bad lengths, UTF-8 to check or repair) goes the long way.
+        if (n >= 0 && static_cast<std::int64_t>(position) + n <= readEnd()) {
+            const std::uint8_t* p = raws->data() + position;
+            if (IsAscii(p, static_cast<std::size_t>(n))) {
+                position += n;
+                SetText(out, p, static_cast<std::size_t>(n), mayView);
+                return;
+            }
+        }
+        readTextFallback(out, mayView, at, n);
+    }
+    static void SetText(TableText& out, const std::uint8_t* p, std::size_t n, bool mayView) {
+        const std::string_view text(reinterpret_cast<const char*>(p), n);
+        if (mayView)
+            out.View(text.data(), text.size());
+        else
+            out = TableText(text);
+    }
+    void readTextFallback(TableText& out, bool mayView, int at, int n);
+
     // The next `Size` bytes as a big-endian number, bounds checked.
     template <int Size>
     using Unsigned = std::conditional_t<
@@ -94,7 +136,6 @@ private:
         // The cursor is 32-bit: a file past 2 GiB is read only up to there.
         return std::min<std::int64_t>(static_cast<std::int64_t>(dataSize()), std::numeric_limits<std::int32_t>::max());
     }
-    std::string readStringFallback(int at, int n);
     // Eight bytes at a time: no byte has its top bit set.
     static bool IsAscii(const std::uint8_t* p, std::size_t n) {
         std::uint64_t seen = 0;

@@ -78,7 +78,8 @@ public:
             if (FactoryMakesT(*builder)) {
                 if constexpr (std::is_default_constructible_v<T> && std::is_move_constructible_v<T>) {
                     // The records live in the store, which the list's pointers share; each
-                    // record refers to the bytes without owning them, as they live as long.
+                    // record refers to the bytes without owning them, as they live as long,
+                    // and its texts view them.
                     const std::shared_ptr<const LocalBean::Bytes> unowned(std::shared_ptr<void>(), &bytes);
                     for (int i = 0; i < count; ++i) {
                         if (store->chunks.empty() || store->chunks.back().size() == store->chunks.back().capacity()) {
@@ -91,7 +92,7 @@ public:
                         std::vector<T>& chunk = store->chunks.back();
                         T& bean = chunk.emplace_back();
                         try {
-                            pos = bean.readFromBytes(unowned, pos);
+                            pos = bean.readFromKeptBytes(unowned, pos);
                         } catch (...) {
                             chunk.pop_back();
                             throw;
