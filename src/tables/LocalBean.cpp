@@ -51,6 +51,8 @@ LocalBean::Date LocalBean::readDate() {
     return Date(std::chrono::milliseconds(m));
 }
 
+bool LocalBean::IsUtf8(const std::uint8_t* p, std::size_t n) { return utf8::find_invalid(p, p + n) == p + n; }
+
 void LocalBean::readTextFallback(TableText& out, bool mayView, int at, int n) {
     if (n < 0) {
         Log::Info("get string ecode error " + GetFilename() + ": string length " + std::to_string(n + 2) + " at byte " +

@@ -14,8 +14,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <new>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/Log.h"
@@ -82,19 +84,19 @@ public:
                     // and its texts view them.
                     const std::shared_ptr<const LocalBean::Bytes> unowned(std::shared_ptr<void>(), &bytes);
                     for (int i = 0; i < count; ++i) {
-                        if (store->chunks.empty() || store->chunks.back().size() == store->chunks.back().capacity()) {
+                        if (store->chunks.empty() || store->chunks.back().Full()) {
                             // Blocks double up to a limit, so a count the file cannot
                             // hold costs little before the read fails.
                             const std::size_t grown =
-                                store->chunks.empty() ? kFirstChunkRecords : 2 * store->chunks.back().capacity();
-                            store->chunks.emplace_back().reserve(std::min({fits(count - i), grown, kChunkRecords}));
+                                store->chunks.empty() ? kFirstChunkRecords : 2 * store->chunks.back().Capacity();
+                            store->chunks.emplace_back(std::min({fits(count - i), grown, kChunkRecords}));
                         }
-                        std::vector<T>& chunk = store->chunks.back();
-                        T& bean = chunk.emplace_back();
+                        Block& chunk = store->chunks.back();
+                        T& bean = chunk.Add();
                         try {
-                            pos = bean.readFromKeptBytes(unowned, pos);
+                            pos = bean.template readFromKeptBytes<T>(unowned, pos);
                         } catch (...) {
-                            chunk.pop_back();
+                            chunk.RemoveLast();
                             throw;
                         }
                         beans.push_back(std::shared_ptr<T>(store, &bean));
@@ -157,11 +159,45 @@ protected:
     TableKeyIndex<Key> beansMap;
 
 private:
-    // One read's file bytes and the records made from them, in blocks that
-    // never move once filled.
+    // Records side by side, made in place and never moved. They are exactly
+    // T, so they are made and destroyed without a call through the vtable.
+    class Block {
+    public:
+        explicit Block(std::size_t capacity)
+            : m_items(static_cast<T*>(::operator new(capacity * sizeof(T), std::align_val_t(alignof(T))))),
+              m_capacity(capacity) {}
+        Block(Block&& other) noexcept
+            : m_items(std::exchange(other.m_items, nullptr)),
+              m_size(std::exchange(other.m_size, 0)),
+              m_capacity(std::exchange(other.m_capacity, 0)) {}
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        Block& operator=(Block&&) = delete;
+        ~Block() {
+            while (m_size > 0) RemoveLast();
+            if (m_items) ::operator delete(m_items, std::align_val_t(alignof(T)));
+        }
+
+        bool Full() const { return m_size == m_capacity; }
+        std::size_t Capacity() const { return m_capacity; }
+        // Default-initialised, not zeroed first: every field has its initialiser.
+        T& Add() {
+            T* made = ::new (static_cast<void*>(m_items + m_size)) T;
+            ++m_size;
+            return *made;
+        }
+        void RemoveLast() { m_items[--m_size].T::~T(); }
+
+    private:
+        T* m_items;
+        std::size_t m_size = 0;
+        std::size_t m_capacity;
+    };
+
+    // One read's file bytes and the records made from them.
     struct Store {
         LocalBean::Bytes bytes;
-        std::vector<std::vector<T>> chunks;
+        std::vector<Block> chunks;
     };
     static constexpr std::size_t kFirstChunkRecords = 1 << 10;
     static constexpr std::size_t kChunkRecords = 1 << 16;

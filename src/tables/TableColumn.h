@@ -100,9 +100,11 @@ struct TableField {
 };
 
 // Reads the fields in list order straight into the record: the per-row path,
-// with no call through a column.
+// with no call through a column. A record that is not plain (cut short, a bad
+// length, broken text) is read field by field by the readers that report it.
 template <typename C, auto... Members>
 void ReadTableFields(C& bean, const TableField<Members>&...) {
+    if (bean.readPlainFields(bean.*Members...)) return;
     (tablecolumn_detail::ReadField(bean, bean.*Members), ...);
 }
 
