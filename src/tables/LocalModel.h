@@ -7,6 +7,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -38,17 +39,24 @@ public:
     virtual Key GetBeanKey(const T& bean) const = 0;
     virtual void ArrangeElements() {
         beansMap.reserve(beans.size());
-        for (std::size_t i = 0; i < beans.size(); ++i) {
+        const bool taken = m_readKeys && m_readKeys->first + m_readKeys->keys.size() == beans.size();
+        const std::size_t first = taken ? m_readKeys->first : beans.size();
+        for (std::size_t i = 0; i < first; ++i) {
             // The records are far bigger than their keys: fetch ahead.
-            if (i + kPrefetchAhead < beans.size()) __builtin_prefetch(beans[i + kPrefetchAhead].get());
+            if (i + kPrefetchAhead < first) __builtin_prefetch(beans[i + kPrefetchAhead].get());
             beansMap.Add(GetBeanKey(*beans[i]), i);
         }
+        for (std::size_t i = first; i < beans.size(); ++i) beansMap.Add(m_readKeys->keys[i - first], i);
         beansMap.Seal();
     }
 
     void initialise() {
+        // The read takes each record's key while the record is at hand, so
+        // that indexing need not visit every record again.
+        m_readKeys.emplace();
         ReadFromFile();
         ArrangeElements();
+        m_readKeys.reset();
     }
 
     static std::string GetDbFileName(const std::string& filename) { return "ExcelData/" + filename; }
@@ -77,12 +85,23 @@ public:
                                              (bytes.size() - static_cast<std::size_t>(pos)) / 2 + 1);
             };
             if (count > 0) beans.reserve(beans.size() + fits(count));
+            if (m_readKeys) {
+                m_readKeys->first = beans.size();
+                m_readKeys->keys.clear();
+                if (count > 0) m_readKeys->keys.reserve(fits(count));
+            }
             if (FactoryMakesT(*builder)) {
                 if constexpr (std::is_default_constructible_v<T> && std::is_move_constructible_v<T>) {
                     // The records live in the store, which the list's pointers share; each
                     // record refers to the bytes without owning them, as they live as long,
                     // and its texts view them.
                     const std::shared_ptr<const LocalBean::Bytes> unowned(std::shared_ptr<void>(), &bytes);
+                    // Neighbouring records hold the store through different owners:
+                    // dropping one shared count many times in a row waits on each
+                    // drop's store before the next, where taking turns does not.
+                    std::array<std::shared_ptr<Store>, kOwners> owners;
+                    for (std::shared_ptr<Store>& owner : owners)
+                        owner = std::shared_ptr<Store>(std::make_shared<std::shared_ptr<Store>>(store), store.get());
                     for (int i = 0; i < count; ++i) {
                         if (store->chunks.empty() || store->chunks.back().Full()) {
                             // Blocks double up to a limit, so a count the file cannot
@@ -99,7 +118,8 @@ public:
                             chunk.RemoveLast();
                             throw;
                         }
-                        beans.push_back(std::shared_ptr<T>(store, &bean));
+                        beans.push_back(std::shared_ptr<T>(owners[static_cast<std::size_t>(i) % kOwners], &bean));
+                        if (m_readKeys) m_readKeys->keys.push_back(GetBeanKey(bean));
                         if (pos < 0) return ReadFailed(path);
                     }
                     return true;
@@ -202,6 +222,14 @@ private:
     static constexpr std::size_t kFirstChunkRecords = 1 << 10;
     static constexpr std::size_t kChunkRecords = 1 << 16;
     static constexpr std::size_t kPrefetchAhead = 16;
+    static constexpr std::size_t kOwners = 8;
+
+    // The keys of beans[first...], in order, taken by the read in initialise().
+    struct ReadKeys {
+        std::size_t first = 0;
+        std::vector<Key> keys;
+    };
+    std::optional<ReadKeys> m_readKeys;
 
     static bool ReadFailed(const std::string& path) {
         // Where the next record starts is unknown, so reading stops here.

@@ -103,7 +103,7 @@ struct TableField {
 // with no call through a column. A record that is not plain (cut short, a bad
 // length, broken text) is read field by field by the readers that report it.
 template <typename C, auto... Members>
-void ReadTableFields(C& bean, const TableField<Members>&...) {
+[[gnu::always_inline]] inline void ReadTableFields(C& bean, const TableField<Members>&...) {
     if (bean.readPlainFields(bean.*Members...)) return;
     (tablecolumn_detail::ReadField(bean, bean.*Members), ...);
 }
