@@ -71,8 +71,7 @@ public:
     template <typename... F>
     bool readPlainFields(F&... fields) {
         if (position < 0 || !raws) return false;
-        PlainCursor at{raws->data(), raws->data() + position, raws->data() + readEnd(),
-                       raws.get() == m_kept.bytes};
+        PlainCursor at{raws->data(), raws->data() + position, raws->data() + readEnd(), raws.get() == m_kept.bytes};
         if (!(at.read(fields) && ...)) return false;
         position = static_cast<std::int32_t>(at.next - at.base);
         return true;

@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <new>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
