@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 
 int LocalBean::readFromBytes(const std::shared_ptr<const Bytes>& bytes, int startPos) {
+    m_kept.on = false;
     raws = bytes;
     position = startPos;
     messageLength = readShort();

@@ -59,7 +59,7 @@ public:
     }
     // readLocalString() into a text field. A record of a model's kept file
     // views those bytes; any other record gets a copy.
-    void readLocalText(TableText& out) { readText(out, raws && raws.get() == m_kept.bytes); }
+    void readLocalText(TableText& out) { readText(out, textsMayView()); }
     std::string readCommonString() { return readLocalString(); }
 
     // Reads `fields` in order, as their readers would, when every one lies whole
@@ -71,7 +71,7 @@ public:
     template <typename... F>
     bool readPlainFields(F&... fields) {
         if (position < 0 || !raws) return false;
-        PlainCursor at{raws->data(), raws->data() + position, raws->data() + readEnd(), raws.get() == m_kept.bytes};
+        PlainCursor at{raws->data(), raws->data() + position, raws->data() + readEnd(), textsMayView()};
         if (!(at.read(fields) && ...)) return false;
         position = static_cast<std::int32_t>(at.next - at.base);
         return true;
@@ -79,6 +79,23 @@ public:
     static std::string toCommonString(std::string key) { return key; }
 
     std::int16_t messageLength = 0;
+
+private:
+    // Set while `raws` is the file a model keeps, unowned, as long as this
+    // record: its texts may then view that file. A copy of the record does not
+    // inherit it, so its texts are copies. (Here, in the gap before position.)
+    struct KeptBytes {
+        bool on = false;
+        KeptBytes() = default;
+        KeptBytes(const KeptBytes&) noexcept {}
+        KeptBytes& operator=(const KeptBytes&) noexcept {
+            on = false;
+            return *this;
+        }
+    };
+    KeptBytes m_kept;
+
+public:
     std::int32_t position = 0;
     // The whole table file, never copied. A record read on its own shares it; a
     // model's records refer to the bytes of the block they live in, unowned.
@@ -88,24 +105,15 @@ private:
     template <typename T, typename Key>
     friend class LocalModel;
 
-    // The file a model keeps as long as this record, whose texts may then view
-    // it. A copy of the record does not inherit it, so its texts are copies.
-    struct KeptBytes {
-        const Bytes* bytes = nullptr;
-        KeptBytes() = default;
-        KeptBytes(const KeptBytes&) noexcept {}
-        KeptBytes& operator=(const KeptBytes&) noexcept {
-            bytes = nullptr;
-            return *this;
-        }
-    };
-    KeptBytes m_kept;
+    // The texts may view `raws`: a model keeps it, and `raws` still holds it
+    // without owning it (a file given to the record since would own or be owned).
+    bool textsMayView() const { return m_kept.on && raws && raws.use_count() == 0; }
 
     // readFromBytes() for a model that keeps `bytes` as long as this record,
     // which is exactly a T: its reader is called directly.
     template <typename T>
     int readFromKeptBytes(const std::shared_ptr<const Bytes>& bytes, int startPos) {
-        m_kept.bytes = bytes.get();
+        m_kept.on = true;
         raws = bytes;
         position = startPos;
         messageLength = readShort();
