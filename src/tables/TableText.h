@@ -37,7 +37,9 @@ public:
         Take(other);
         return *this;
     }
-    ~TableText() { Release(); }
+    ~TableText() {
+        if (m_owned) delete[] m_data;
+    }
 
     std::string_view view() const noexcept { return {m_data, m_size}; }
     operator std::string_view() const noexcept { return view(); }
