@@ -102,25 +102,24 @@ public:
                     std::array<std::shared_ptr<Store>, kOwners> owners;
                     for (std::shared_ptr<Store>& owner : owners)
                         owner = std::shared_ptr<Store>(std::make_shared<std::shared_ptr<Store>>(store), store.get());
-                    for (int i = 0; i < count; ++i) {
-                        if (store->chunks.empty() || store->chunks.back().Full()) {
-                            // Blocks double up to a limit, so a count the file cannot
-                            // hold costs little before the read fails.
-                            const std::size_t grown =
-                                store->chunks.empty() ? kFirstChunkRecords : 2 * store->chunks.back().Capacity();
-                            store->chunks.emplace_back(std::min({fits(count - i), grown, kChunkRecords}));
+                    for (int i = 0; i < count;) {
+                        // Blocks double up to a limit, so a count the file cannot
+                        // hold costs little before the read fails.
+                        const std::size_t grown =
+                            store->chunks.empty() ? kFirstChunkRecords : 2 * store->chunks.back().Capacity();
+                        Block& chunk = store->chunks.emplace_back(std::min({fits(count - i), grown, kChunkRecords}));
+                        for (; i < count && !chunk.Full(); ++i) {
+                            T& bean = chunk.Add();
+                            try {
+                                pos = bean.template readFromKeptBytes<T>(unowned, pos);
+                            } catch (...) {
+                                chunk.RemoveLast();
+                                throw;
+                            }
+                            beans.push_back(std::shared_ptr<T>(owners[static_cast<std::size_t>(i) % kOwners], &bean));
+                            if (m_readKeys) m_readKeys->keys.push_back(GetBeanKey(bean));
+                            if (pos < 0) return ReadFailed(path);
                         }
-                        Block& chunk = store->chunks.back();
-                        T& bean = chunk.Add();
-                        try {
-                            pos = bean.template readFromKeptBytes<T>(unowned, pos);
-                        } catch (...) {
-                            chunk.RemoveLast();
-                            throw;
-                        }
-                        beans.push_back(std::shared_ptr<T>(owners[static_cast<std::size_t>(i) % kOwners], &bean));
-                        if (m_readKeys) m_readKeys->keys.push_back(GetBeanKey(bean));
-                        if (pos < 0) return ReadFailed(path);
                     }
                     return true;
                 }

@@ -67,10 +67,10 @@ private:
 
     // Views `size` bytes at `at`, which must outlive this text.
     void View(const char* at, std::size_t size) {
-        Release();
-        if (size == 0) return;
-        m_data = at;
+        if (m_owned) delete[] m_data;
+        m_data = size != 0 ? at : "";
         m_size = static_cast<std::uint32_t>(size);
+        m_owned = false;
     }
 
     void Assign(std::string_view text) {
