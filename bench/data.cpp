@@ -116,7 +116,8 @@ void BM_TableRead(benchmark::State& state) {
 }
 
 // Not a goal: one std::string of each row's notes made and freed, the heap
-// work a record with string fields cannot avoid, beside the two above.
+// work the records' texts no longer do (they view the kept file), beside the
+// two above.
 void BM_TableNotesAlone(benchmark::State& state) {
     const std::string notes = "Row " + std::to_string(state.range(0) / 2) + " of the generated table";
     std::vector<std::string> made(static_cast<std::size_t>(state.range(0)));

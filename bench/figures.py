@@ -73,6 +73,11 @@ for what, name, small, big in [
     ("register + unregister handlers, 100k / 10k", "BM_RegisterUnregisterHandlers", "10000", "100000"),
 ]:
     figure(what, ratio(time(sim, f"{name}/{big}"), time(sim, f"{name}/{small}")), "<= 12", lambda v: v <= 12)
+    if name == "BM_DestroyObjects":
+        # The same from a warm cache: at 10k the set-up leaves every object
+        # cached, at 100k it cannot.
+        figure("  the same, starting with the set-up's objects cached",
+               ratio(time(sim, f"{name}Warm/{big}"), time(sim, f"{name}Warm/{small}")), "(reference)", lambda v: True)
 
 data = run("bench_data", ".")
 load = time(data, "BM_SceneLoad/10000")

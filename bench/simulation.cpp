@@ -4,6 +4,7 @@
 // inside the timed frames are counted.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -121,8 +122,29 @@ void BM_LeaveLevel(benchmark::State& state) {
     }
 }
 
+// Reads through twice the largest cache, so that what a set-up touched last
+// is no longer cached when the timed part starts (and nothing dirty is left
+// for the timed part to write back).
+void EvictCaches() {
+    static const std::vector<char> junk = [] {
+        std::size_t largest = 0;
+        for (const auto& c : benchmark::CPUInfo::Get().caches)
+            largest = std::max(largest, static_cast<std::size_t>(c.size));
+        return std::vector<char>(std::max<std::size_t>(64u << 20, 2 * largest), 1);
+    }();
+    long sum = 0;
+    for (std::size_t i = 0; i < junk.size(); i += 64) sum += junk[i];
+    benchmark::DoNotOptimize(sum);
+}
+
 // N plain objects (a parent with two children each), destroyed in one frame.
-void BM_DestroyObjects(benchmark::State& state) {
+// The set-up has just written every object: 10k roots' objects all fit in
+// the last-level cache and 100k roots' do not, so a warm start spares the
+// small case the memory misses the big one pays. A level is left long after
+// most of its objects were last touched, so BM_DestroyObjects starts both
+// from a cold cache; BM_DestroyObjectsWarm keeps the warm start for
+// reference.
+void DestroyObjects(benchmark::State& state, bool cold) {
     Bench::QuietLog quiet;
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -135,6 +157,7 @@ void BM_DestroyObjects(benchmark::State& state) {
             w->CreateObject("b", &g);
             roots.push_back(&g);
         }
+        if (cold) EvictCaches();
         state.ResumeTiming();
         for (GameObject* g : roots) w->Destroy(g);
         w->FlushDestroyed();
@@ -144,6 +167,8 @@ void BM_DestroyObjects(benchmark::State& state) {
     }
     state.SetComplexityN(n);
 }
+void BM_DestroyObjects(benchmark::State& state) { DestroyObjects(state, true); }
+void BM_DestroyObjectsWarm(benchmark::State& state) { DestroyObjects(state, false); }
 
 class Listener {
 public:
@@ -168,5 +193,6 @@ void BM_RegisterUnregisterHandlers(benchmark::State& state) {
 BENCHMARK(BM_SimulationFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LeaveLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DestroyObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DestroyObjectsWarm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RegisterUnregisterHandlers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

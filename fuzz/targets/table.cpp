@@ -11,24 +11,41 @@
 #include "tables/TableDumper.h"
 #include "tables/TableError.h"
 #include "tables/TableSchema.h"
+#include "tables/TableValueText.h"
 
 namespace {
+// Rows held and rows copied are read after their model is gone: their texts
+// must not point into the model's freed file.
 template <class Model>
-void ReadAsModel(const std::string& record, const std::uint8_t* data, std::size_t size) {
+void ReadAsModel(const std::string& record, const TableSchema& schema, const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path root = fuzz::Scratch() / "tables";
     std::filesystem::create_directories(root / "ExcelData");
     std::ofstream(root / "ExcelData" / record, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     Resources::SetContentRoot(root);
-    const Model model;
-    for (const auto& row : model.GetAllElements()) fuzz::Expect(row != nullptr, "a null row in " + record);
+    std::vector<std::shared_ptr<const LocalBean>> held;
+    std::vector<std::unique_ptr<LocalBean>> copied;
+    {
+        const Model model;
+        for (const auto& row : model.GetAllElements()) {
+            fuzz::Expect(row != nullptr, "a null row in " + record);
+            if (!row) continue;
+            held.push_back(row);
+            if (copied.size() < 4) copied.push_back(std::make_unique<std::decay_t<decltype(*row)>>(*row));
+        }
+    }
+    for (std::size_t i = 0; i < copied.size(); ++i)
+        for (const TableColumn& c : schema.columns)
+            fuzz::Expect(c.get(*copied[i]) == c.get(*held[i]), "a copied row differs from its row in " + c.name);
+    for (const auto& row : held)
+        for (const TableColumn& c : schema.columns) (void)TableValueText::Format(c.get(*row));
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::QuietLog quiet;
-    ReadAsModel<Levels_tableModel>("Levels_table", data, size);
-    ReadAsModel<Language_languagetableModel>("Language_languagetable", data, size);
+    ReadAsModel<Levels_tableModel>("Levels_table", Levels_table::Schema(), data, size);
+    ReadAsModel<Language_languagetableModel>("Language_languagetable", Language_languagetable::Schema(), data, size);
     for (const TableSchema* schema : TableSchema::All()) {
         const TableDumper::Result dumped = TableDumper::Dump({data, size}, *schema, "fuzz/" + schema->recordName);
         for (const std::string& p : dumped.problems)

@@ -58,15 +58,15 @@ void EventSystemManager::List::Compact() {
 }
 
 void EventSystemManager::List::Reindex(std::size_t from) {
-    for (std::size_t i = from; i < entries.size(); ++i) pos[entries[i].seq - baseSeq] = static_cast<std::int64_t>(i);
+    for (std::size_t i = from; i < entries.size(); ++i) pos[entries[i].seq - baseSeq] = static_cast<std::int32_t>(i);
 }
 
 void EventSystemManager::RegisterEvent(LocalMessageType type, HandleEvent handle) {
     List& list = m_handles[type];
     std::uint64_t seq = list.nextSeq++;
     list.index.Insert(handle.Hash(), seq);
-    list.pos.push_back(static_cast<std::int64_t>(list.entries.size()));
-    list.entries.push_back({seq, std::move(handle)});
+    list.pos.push_back(static_cast<std::int32_t>(list.entries.size()));
+    list.entries.push_back({seq, 0, std::move(handle)});
 }
 
 void EventSystemManager::UnRegisterEvent(LocalMessageType type, const HandleEvent& handle) {
@@ -74,9 +74,9 @@ void EventSystemManager::UnRegisterEvent(LocalMessageType type, const HandleEven
     if (it == m_handles.end()) return;
     List& list = it->second;
     // The first (oldest) equal handler among those with its hash.
-    std::int64_t bestAt = -1;
+    std::int32_t bestAt = -1;
     Index::Cell* best = list.index.FindOldest(handle.Hash(), [&](std::uint64_t seq) {
-        std::int64_t at = list.pos[seq - list.baseSeq];
+        std::int32_t at = list.pos[seq - list.baseSeq];
         if (at < 0) return false;
         const Entry& e = list.entries[static_cast<std::size_t>(at)];
         if (e.removed || !(e.handle == handle)) return false;

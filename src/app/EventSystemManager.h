@@ -43,9 +43,10 @@ private:
     // O(N), not O(N^2). During a dispatch of the type, removal erases at
     // once, which keeps the walk's documented skipping.
     struct Entry {
-        std::uint64_t seq;
+        // 48 bytes: a big list is walked from memory, not from the cache.
+        std::uint64_t seq : 63;
+        std::uint64_t removed : 1;
         HandleEvent handle;
-        bool removed = false;
     };
     // Handler hash -> seq, open addressing in one flat array (no node per
     // handler, so a big list stays as cheap per handler as a small one).
@@ -78,7 +79,7 @@ private:
         std::uint64_t nextSeq = 0;
         // Where each seq sits in `entries`: pos[seq - baseSeq], -1 once gone.
         std::uint64_t baseSeq = 0;
-        std::vector<std::int64_t> pos;
+        std::vector<std::int32_t> pos;
         std::size_t holes = 0;
         int dispatching = 0;
         void Compact();

@@ -14,7 +14,7 @@ void HandleEvent::CallFunction(const HandleEvent& self, LocalMessageType type, c
 
 bool HandleEvent::operator==(const HandleEvent& other) const {
     if (m_call != other.m_call || std::memcmp(m_code, other.m_code, sizeof m_code) != 0) return false;
-    if (m_inWorld) return other.m_inWorld && m_life == other.m_life;
+    if (inWorld()) return other.inWorld() && m_life == other.m_life;
     return m_target == other.m_target;
 }
 
@@ -28,6 +28,6 @@ std::size_t HandleEvent::Hash() const {
     // The target is added unmixed: handlers of objects made together (the
     // usual case) get neighbouring hashes, which the bus's index keeps in
     // neighbouring cells.
-    std::uint64_t who = m_inWorld ? m_life.slot : reinterpret_cast<std::uintptr_t>(m_target) >> 3;
+    std::uint64_t who = inWorld() ? m_life.slot : reinterpret_cast<std::uintptr_t>(m_target) >> 3;
     return static_cast<std::size_t>(h + who);
 }

@@ -33,14 +33,11 @@ public:
         std::memcpy(m_code, &method, sizeof method);
         m_call = &CallMethod<T>;
         m_target = target;
-        if constexpr (std::is_base_of_v<Object, T>) {
-            m_life = static_cast<const Object*>(target)->lifeline();
-            m_inWorld = true;
-        }
+        if constexpr (std::is_base_of_v<Object, T>) m_life = static_cast<const Object*>(target)->lifeline();
     }
 
     // False for an empty handler and for one whose target has been destroyed.
-    explicit operator bool() const { return m_call && (!m_inWorld || m_life.alive()); }
+    explicit operator bool() const { return m_call && (!inWorld() || m_life.alive()); }
     // Calls the handler; an empty one does nothing.
     void operator()(LocalMessageType type, const std::any& eventObject) const {
         if (*this) m_call(*this, type, eventObject);
@@ -65,7 +62,7 @@ private:
     void* m_target = nullptr;
     alignas(std::uint64_t) unsigned char m_code[16] = {};
     // A world object is known by its lifeline, so a new object at a dead
-    // one's address is not taken for it.
+    // one's address is not taken for it. Place 0 is no object's.
     Lifeline m_life;
-    bool m_inWorld = false;
+    bool inWorld() const { return m_life.slot != 0; }
 };

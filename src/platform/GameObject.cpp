@@ -7,7 +7,8 @@
 #include "platform/physics/Physics.h"
 
 GameObject::GameObject(World& world, std::string name) : m_world(&world), m_name(std::move(name)) {}
-GameObject::~GameObject() = default;
+// Components go first, while the rest of their object still stands.
+GameObject::~GameObject() { m_components.clear(); }
 
 void GameObject::RefreshActiveInHierarchy() {
     bool now = m_activeSelf && (!m_parent || m_parent->m_activeInHierarchy);

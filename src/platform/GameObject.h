@@ -162,23 +162,27 @@ private:
     void PropagateActive(bool wasActive);
     void RefreshActiveInHierarchy();
 
+    // What destroying a tree reads comes first: marking it reads only the
+    // object's first cache line (with the Object's fields), the rest of the
+    // destruction the second. A big level's objects are not in the cache
+    // when it is left.
+    std::vector<GameObject*> m_children;
+    std::vector<std::unique_ptr<Component>> m_components;
+    GameObject* m_parent = nullptr;
+    int m_slot = -1;  // in the World's object lists
+    bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
     World* m_world;
     // Where this object was last put in the World's list of changed objects.
     unsigned m_changedGeneration = 0;
     std::size_t m_changedIndex = 0;
     std::string m_name;
-    bool m_activeSelf = true;
-    bool m_activeInHierarchy = true;
     int m_layer = 0;
     int m_scene = 0;
-    int m_slot = -1;  // in the World's object lists
     // This object's colliders in the physics world: moving it (or a parent)
     // or changing its layer tells physics, which checks nothing else per step.
     int m_physicsColliders = 0;
     friend class Physics;
-    GameObject* m_parent = nullptr;
-    std::vector<GameObject*> m_children;
-    std::vector<std::unique_ptr<Component>> m_components;
 
     Vec3 m_localPosition;
     Quat m_localRotation;

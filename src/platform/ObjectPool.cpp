@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 // Address-sanitised builds keep the general allocator, so that a use after
 // free of an object is still caught.
 #if defined(__SANITIZE_ADDRESS__)
@@ -20,6 +24,12 @@ namespace {
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargest = 1024;  // larger objects go to operator new
 constexpr std::size_t kSlab = 256 * 1024;
+constexpr std::size_t kLine = 64;
+// A size class holding this much takes slabs of one huge page each: a big
+// level's objects spread over tens of thousands of small pages, and walking
+// them all (leaving the level) then misses the TLB at every page.
+constexpr std::size_t kHugeFrom = 8u << 20;
+constexpr std::size_t kHugePage = 2u << 20;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -29,7 +39,27 @@ struct SizeClass {
     FreeBlock* free = nullptr;
     char* next = nullptr;  // unused tail of the newest slab
     char* end = nullptr;
+    std::size_t slabs = 0;  // bytes
 };
+
+// The slab's memory belongs to the process from here on. Cache-line aligned
+// at least, so a block whose size is a multiple of a line starts one.
+char* NewSlab(SizeClass& c) {
+    std::size_t size = kSlab;
+    char* slab;
+    if (c.slabs >= kHugeFrom) {
+        size = kHugePage;
+        slab = static_cast<char*>(::operator new(size, std::align_val_t(kHugePage)));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(slab, size, MADV_HUGEPAGE);  // a hint: refused, small pages stay
+#endif
+    } else {
+        slab = static_cast<char*>(::operator new(size, std::align_val_t(kLine)));
+    }
+    c.slabs += size;
+    c.end = slab + size;
+    return slab;
+}
 
 struct Pool {
     SizeClass classes[kLargest / kGrain + 1];
@@ -53,11 +83,7 @@ void* ObjectPool::Allocate(std::size_t bytes) {
         c.free = b->next;
         return b;
     }
-    if (c.next == nullptr || c.next + rounded > c.end) {
-        // The slab's memory belongs to the process from here on.
-        c.next = static_cast<char*>(::operator new(kSlab));
-        c.end = c.next + kSlab;
-    }
+    if (c.next == nullptr || c.next + rounded > c.end) c.next = NewSlab(c);
     void* block = c.next;
     c.next += rounded;
     return block;

@@ -13,6 +13,9 @@
 using nlohmann::json;
 
 namespace {
+// "/" and the key with "~" and "/" escaped: a pointer to that key.
+std::string PointerStep(const std::string& key) { return (json::json_pointer() / key).to_string(); }
+
 // A frame of `dt` seconds to the step of 1/60 s it starts in.
 long long ToStep(long long frame, double dt) {
     return static_cast<long long>(std::floor((frame - 1) * dt / StepClock::kStep + 1e-6)) + 1;
@@ -125,7 +128,7 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
                             return fail(at + "/release", "expected the press's frame or a later one");
                         press.release = f.value().get<long long>();
                     } else {
-                        return fail(at + "/" + name, "unknown key");
+                        return fail(at + PointerStep(name), "unknown key");
                     }
                 }
                 if (!press.key.empty() && (press.canvas || press.releaseCanvas))
@@ -133,7 +136,7 @@ std::optional<Replay> Replay::Parse(const std::string& text, const std::string& 
                 r.presses.push_back(press);
             }
         } else {
-            return fail("/" + k, "unknown key");
+            return fail(PointerStep(k), "unknown key");
         }
     }
     if (!j.contains("endFrame")) return fail("/", "a replay needs an \"endFrame\"");

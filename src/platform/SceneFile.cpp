@@ -31,6 +31,12 @@ struct SceneFile::Document::Impl {
 
 namespace {
 
+// A key as one JSON pointer step: "~" and "/" inside it are escaped, so the
+// pointer names that key and not a path through it.
+std::string PointerToken(std::string_view key) {
+    return (nlohmann::json::json_pointer() / std::string(key)).to_string().substr(1);
+}
+
 // Where a value sits: a chain of steps on the stack, turned into JSON pointer
 // text only when a fault names it.
 struct Where {
@@ -48,7 +54,7 @@ struct Where {
         if (index != kNoIndex)
             s += std::to_string(index);
         else
-            s += key;
+            s += PointerToken(key);
         return s;
     }
 };

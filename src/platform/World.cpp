@@ -13,6 +13,14 @@
 
 namespace {
 World*& CurrentSlot() { return Engine::services().world; }
+
+// Freeing a big level's objects walks more memory than the cache holds;
+// asking for the next ones a few steps early overlaps their misses.
+constexpr std::size_t kAhead = 16;
+inline void Prefetch(const void* object) {
+    __builtin_prefetch(object, 1);
+    __builtin_prefetch(static_cast<const char*>(object) + 64, 1);
+}
 }  // namespace
 
 World::World()
@@ -445,7 +453,10 @@ void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
         LifeTable::Release(c->lifeline());
         m_dying.push_back(std::move(c));
     }
-    g->m_components.clear();
+    // The lists' memory goes now, while it is in the cache, rather than in
+    // the freeing walk.
+    std::vector<std::unique_ptr<Component>>().swap(g->m_components);
+    if (g->m_children.empty()) std::vector<GameObject*>().swap(g->m_children);
     if (g->m_parent) {
         if (g->m_parent != dyingParent) {
             auto& sib = g->m_parent->m_children;
@@ -456,28 +467,30 @@ void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
     }
     // References read empty from here on, as they will once it is freed.
     LifeTable::Release(g->lifeline());
-    auto slot = static_cast<std::size_t>(g->m_slot);
+    // It stays owned by m_objects (its entry in m_objectList reads null)
+    // until FreeDestroyed.
+    m_objectList[static_cast<std::size_t>(g->m_slot)] = nullptr;
     g->m_slot = -1;
-    m_objectList[slot] = nullptr;
     MarkContentsChanged();
-    m_dying.push_back(std::move(m_objects[slot]));
     ++m_objectHoles;
 }
 
 void World::FreeDestroyed() {
-    // In address order: the allocator then merges each freed block with the
-    // one freed just before it instead of reaching into cold memory, which
-    // keeps freeing a big level as cheap per object as a small one.
-    std::sort(m_dying.begin(), m_dying.end(), [](const auto& a, const auto& b) { return a.get() < b.get(); });
+    // Components before their objects, so that none outlives its object.
     m_dying.clear();
     auto compact = [](SlotList<Component>& list, int Component::*slot) {
         list.Compact([slot](Component& c) -> int& { return c.*slot; });
     };
     compact(m_components, &Component::m_listSlot);
     if (m_objectHoles == 0) return;
+    // The dead are freed by the walk that closes their holes.
     std::size_t n = 0;
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
-        if (!m_objects[i]) continue;
+        if (i + kAhead < m_objects.size() && !m_objectList[i + kAhead]) Prefetch(m_objects[i + kAhead].get());
+        if (!m_objectList[i]) {
+            m_objects[i].reset();
+            continue;
+        }
         if (n != i) m_objects[n] = std::move(m_objects[i]);
         m_objects[n]->m_slot = static_cast<int>(n);
         m_objectList[n] = m_objects[n].get();

@@ -200,8 +200,9 @@ private:
     float m_renderAlpha = 1;
     bool m_inStep = false;
     // m_objects owns, m_objectList reads; both indexed by GameObject::m_slot.
-    // A destroyed object leaves a null in both until the frame end's
-    // destruction is over (so removing N objects costs O(N), not O(N^2)).
+    // A destroyed object leaves a null in m_objectList, and m_objects keeps
+    // it, until the frame end's destruction is over (so removing N objects
+    // costs O(N), not O(N^2)).
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<GameObject*> m_objectList;
     std::size_t m_objectHoles = 0;
@@ -220,7 +221,7 @@ private:
     std::size_t m_changedRead = 0;
     bool m_changedAllRead = false;
     unsigned m_lookChanges = 0;
-    std::vector<std::unique_ptr<Object>> m_dying;  // freed once destruction is over
+    std::vector<std::unique_ptr<Object>> m_dying;  // components, freed once destruction is over
     int m_flushing = 0;
     std::vector<GameObject*> m_treeStack;  // reused by DestroyTree
     SlotList<Component> m_components;

@@ -103,7 +103,7 @@ bool LoadingSelectToGameState::StartLoading(int levelID) {
         Log::Error(kWho + "the level table has no row for " + level);
         return false;
     }
-    const std::string& sceneName = row->levelName;
+    const std::string sceneName = row->levelName.str();
     if (auto why = Resources::CheckPath(sceneName)) {
         Log::Error(kWho + level + " names the scene \"" + sceneName + "\", which is refused: " + *why);
         return false;

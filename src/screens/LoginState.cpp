@@ -41,7 +41,7 @@ void LoadLoginLevel() {
                    " naming the scene to load after login");
         return;
     }
-    const std::string& name = row->levelName;
+    const std::string name = row->levelName.str();
     if (auto why = Resources::CheckPath(name)) {
         Log::Error(who + "row 1 names the scene \"" + name + "\", which is refused: " + *why);
         return;

@@ -46,7 +46,7 @@ SelectViewModule::Node::Node(GameObject& obj, std::shared_ptr<Levels_table> tabl
     auto objects = ViewTools::CollectAllSceneObjects(obj);
     m_text.Reset(ViewTools::GetComponentByName<Text>(objects, "Text"));
     if (m_text)
-        ScreenTexts::Show(*m_text, TextIds::kLevelSelectEntry, {std::to_string(m_table->id), m_table->levelName});
+        ScreenTexts::Show(*m_text, TextIds::kLevelSelectEntry, {std::to_string(m_table->id), m_table->levelName.str()});
     m_button.Reset(obj.GetComponent<Button>());
     ShowRecord(obj);
     if (m_button) {
@@ -59,7 +59,7 @@ SelectViewModule::Node::Node(GameObject& obj, std::shared_ptr<Levels_table> tabl
         auto* button = edit->GetComponent<Button>();
         edit->SetActive(button && EditorLink::Available());
         if (button) {
-            const std::string scene = "Scenes/" + m_table->levelName;
+            const std::string scene = "Scenes/" + m_table->levelName.str();
             button->onClick.AddListener([scene] { EditorLink::Open(scene); });
         }
     }
@@ -68,7 +68,7 @@ SelectViewModule::Node::Node(GameObject& obj, std::shared_ptr<Levels_table> tabl
 void SelectViewModule::Node::ShowRecord(GameObject& obj) {
     // Which levels the player has reached: the first shown one, any played
     // before, and the one after a level won.
-    const std::string& name = m_table->levelName;
+    const std::string name = m_table->levelName.str();
     LevelRecords records = LevelRecords::Current();
     bool reached = records.Reached(name);
     if (!reached) {

@@ -62,7 +62,7 @@ Language LanguageTexts::FromEnvironment() {
     return Language::English;
 }
 
-const std::string& LanguageTexts::Column(const Language_languagetable& row, Language language) {
+const TableText& LanguageTexts::Column(const Language_languagetable& row, Language language) {
     switch (language) {
         case Language::Spanish:
             return row.spanish;
@@ -106,13 +106,13 @@ std::shared_ptr<Language_languagetable> LanguageTexts::Row(int id) {
 std::string LanguageTexts::Get(int id) {
     std::shared_ptr<Language_languagetable> row = Row(id);
     if (!row) return "#" + std::to_string(id);  // the model has warned
-    const std::string& text = Column(*row, m_current);
-    if (!text.empty()) return text;
+    const TableText& text = Column(*row, m_current);
+    if (!text.empty()) return text.str();
     const bool english = !row->english.empty();
     if (m_warned.insert({id, m_current}).second)
         Log::Warning(std::string("language table: text ") + std::to_string(id) + " has no " + InfoOf(m_current).column +
                      " text; " + (english ? "the English one" : "its id") + " is shown");
-    return english ? row->english : "#" + std::to_string(id);
+    return english ? row->english.str() : "#" + std::to_string(id);
 }
 
 void LanguageTexts::ResetForTesting() {

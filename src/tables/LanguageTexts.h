@@ -18,6 +18,7 @@
 #include "platform/ui/TextSource.h"
 
 class Language_languagetable;
+class TableText;
 class Language_languagetableModel;
 
 // In the order of the table's columns.
@@ -51,7 +52,7 @@ public:
     // set and not empty, as POSIX orders them; English when it matches none.
     static Language FromEnvironment();
     // The row's text in `language` (possibly empty).
-    static const std::string& Column(const Language_languagetable& row, Language language);
+    static const TableText& Column(const Language_languagetable& row, Language language);
 
     Language Current() const { return m_current; }
     // Only the lookups change: the event that redraws the views is the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tables/LocalBean.h"
+#include "tables/TableText.h"
 
 class TableSchema;
 
@@ -19,17 +20,17 @@ public:
     static const TableSchema& Schema();
 
     std::int32_t id = 0;
-    std::string notes;
-    std::string english;
-    std::string spanish;
-    std::string chinesesimplified;
-    std::string chinesetraditional;
-    std::string japanese;
-    std::string french;
-    std::string german;
-    std::string italian;
-    std::string dutch;
-    std::string russian;
-    std::string arabic;
-    std::string korean;
+    TableText notes;
+    TableText english;
+    TableText spanish;
+    TableText chinesesimplified;
+    TableText chinesetraditional;
+    TableText japanese;
+    TableText french;
+    TableText german;
+    TableText italian;
+    TableText dutch;
+    TableText russian;
+    TableText arabic;
+    TableText korean;
 };

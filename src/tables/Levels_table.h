@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "tables/LocalBean.h"
+#include "tables/TableColumn.h"
+#include "tables/TableText.h"
 
 class TableSchema;
 
@@ -19,9 +22,25 @@ public:
     static const TableSchema& Schema();
 
     std::int32_t id = 0;
-    std::string notes;
-    std::string levelName;
+    TableText notes;
+    TableText levelName;
     std::int32_t titleName = 0;
     // The level list shows only rows whose value is exactly 1.
     std::int32_t isShow = 0;
 };
+
+namespace levels_table_detail {
+inline constexpr std::tuple kFields{
+    TableField<&Levels_table::id>{"id"},
+    TableField<&Levels_table::notes>{"notes"},
+    TableField<&Levels_table::levelName>{"levelName"},
+    TableField<&Levels_table::titleName>{"titleName"},
+    TableField<&Levels_table::isShow>{"isShow"},
+};
+}  // namespace levels_table_detail
+
+// Here, so that a model reading rows in bulk can inline it.
+inline bool Levels_table::readImpl() {
+    std::apply([this](const auto&... f) { ReadTableFields(*this, f...); }, levels_table_detail::kFields);
+    return true;
+}

@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 
 int LocalBean::readFromBytes(const std::shared_ptr<const Bytes>& bytes, int startPos) {
+    m_kept.on = false;
     raws = bytes;
     position = startPos;
     messageLength = readShort();
@@ -51,23 +52,29 @@ LocalBean::Date LocalBean::readDate() {
     return Date(std::chrono::milliseconds(m));
 }
 
-std::string LocalBean::readStringFallback(int at, int n) {
+bool LocalBean::IsUtf8(const std::uint8_t* p, std::size_t n) { return utf8::find_invalid(p, p + n) == p + n; }
+
+void LocalBean::readTextFallback(TableText& out, bool mayView, int at, int n) {
     if (n < 0) {
         Log::Info("get string ecode error " + GetFilename() + ": string length " + std::to_string(n + 2) + " at byte " +
                   std::to_string(at) + " is below 2");
-        return {};
+        out = TableText();
+        return;
     }
     if (position >= 0 && static_cast<std::int64_t>(position) + n <= readEnd()) {
         const auto* p = raws->data() + position;
         const auto* end = p + n;
         position += n;
         // Valid UTF-8 is taken as it stands; only broken text is rebuilt.
-        if (utf8::find_invalid(p, end) == end)
-            return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
-        std::string out;
-        out.reserve(static_cast<std::size_t>(n));
-        utf8::replace_invalid(p, end, std::back_inserter(out));
-        return out;
+        if (utf8::find_invalid(p, end) == end) {
+            SetText(out, p, static_cast<std::size_t>(n), mayView);
+            return;
+        }
+        std::string repaired;
+        repaired.reserve(static_cast<std::size_t>(n));
+        utf8::replace_invalid(p, end, std::back_inserter(repaired));
+        out = TableText(repaired);
+        return;
     }
     std::vector<std::uint8_t> text(static_cast<std::size_t>(n));
     try {
@@ -75,10 +82,11 @@ std::string LocalBean::readStringFallback(int at, int n) {
     } catch (const std::out_of_range&) {
         Log::Info("get string ecode error " + GetFilename() + ": string of " + std::to_string(n) + " bytes at byte " +
                   std::to_string(at) + " runs past the end of data, " + std::to_string(dataSize()) + " bytes in all");
-        return {};
+        out = TableText();
+        return;
     }
-    std::string out;
-    out.reserve(text.size());
-    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(out));
-    return out;
+    std::string repaired;
+    repaired.reserve(text.size());
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(repaired));
+    out = TableText(repaired);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tables/BeanBuilder.h"
+#include "tables/TableText.h"
 
 class LocalBean : public BeanBuilder {
 public:
@@ -51,6 +52,75 @@ public:
     double readDouble() { return std::bit_cast<double>(readUnsigned<8>()); }
     Date readDate();
     std::string readLocalString() {
+        // The view lives only until it is copied out here.
+        TableText text;
+        readText(text, true);
+        return std::string(text.view());
+    }
+    // readLocalString() into a text field. A record of a model's kept file
+    // views those bytes; any other record gets a copy.
+    void readLocalText(TableText& out) { readText(out, textsMayView()); }
+    std::string readCommonString() { return readLocalString(); }
+
+    // Reads `fields` in order, as their readers would, when every one lies whole
+    // in the data and every text is sound UTF-8 (the usual record), and reports
+    // true. Otherwise it stops at the first field that is not so, leaves the
+    // cursor where it was and reports false: the fields' own readers then read
+    // the record again from there, failing and logging as they do, and set the
+    // fields read here to the same values.
+    template <typename... F>
+    bool readPlainFields(F&... fields) {
+        if (position < 0 || !raws) return false;
+        PlainCursor at{raws->data(), raws->data() + position, raws->data() + readEnd(), textsMayView()};
+        if (!(at.read(fields) && ...)) return false;
+        position = static_cast<std::int32_t>(at.next - at.base);
+        return true;
+    }
+    static std::string toCommonString(std::string key) { return key; }
+
+    std::int16_t messageLength = 0;
+
+private:
+    // Set while `raws` is the file a model keeps, unowned, as long as this
+    // record: its texts may then view that file. A copy of the record does not
+    // inherit it, so its texts are copies. (Here, in the gap before position.)
+    struct KeptBytes {
+        bool on = false;
+        KeptBytes() = default;
+        KeptBytes(const KeptBytes&) noexcept {}
+        KeptBytes& operator=(const KeptBytes&) noexcept {
+            on = false;
+            return *this;
+        }
+    };
+    KeptBytes m_kept;
+
+public:
+    std::int32_t position = 0;
+    // The whole table file, never copied. A record read on its own shares it; a
+    // model's records refer to the bytes of the block they live in, unowned.
+    std::shared_ptr<const Bytes> raws;
+
+private:
+    template <typename T, typename Key>
+    friend class LocalModel;
+
+    // The texts may view `raws`: a model keeps it, and `raws` still holds it
+    // without owning it (a file given to the record since would own or be owned).
+    bool textsMayView() const { return m_kept.on && raws && raws.use_count() == 0; }
+
+    // readFromBytes() for a model that keeps `bytes` as long as this record,
+    // which is exactly a T: its reader is called directly.
+    template <typename T>
+    int readFromKeptBytes(const std::shared_ptr<const Bytes>& bytes, int startPos) {
+        m_kept.on = true;
+        raws = bytes;
+        position = startPos;
+        messageLength = readShort();
+        return static_cast<T&>(*this).T::readImpl() ? position : -1;
+    }
+
+    void readText(TableText& out, bool mayView) {
         const int at = position;
         const int n = readShort() - 2;
         // Plain ASCII (the usual text) in range is taken as it stands; the
@@ -59,21 +129,92 @@ public:
             const std::uint8_t* p = raws->data() + position;
             if (IsAscii(p, static_cast<std::size_t>(n))) {
                 position += n;
-                return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+                SetText(out, p, static_cast<std::size_t>(n), mayView);
+                return;
             }
         }
-        return readStringFallback(at, n);
+        readTextFallback(out, mayView, at, n);
     }
-    std::string readCommonString() { return readLocalString(); }
-    static std::string toCommonString(std::string key) { return key; }
+    static void SetText(TableText& out, const std::uint8_t* p, std::size_t n, bool mayView) {
+        const std::string_view text(reinterpret_cast<const char*>(p), n);
+        if (mayView)
+            out.View(text.data(), text.size());
+        else
+            out = TableText(text);
+    }
+    void readTextFallback(TableText& out, bool mayView, int at, int n);
+    static bool IsUtf8(const std::uint8_t* p, std::size_t n);
 
-    std::int16_t messageLength = 0;
-    std::int32_t position = 0;
-    // The whole table file, never copied. A record read on its own shares it; a
-    // model's records refer to the bytes of the block they live in, unowned.
-    std::shared_ptr<const Bytes> raws;
+    // readPlainFields()' walk: no field read past `end`, nothing logged.
+    struct PlainCursor {
+        const std::uint8_t* base;
+        const std::uint8_t* next;
+        const std::uint8_t* end;
+        bool mayView;
 
-private:
+        template <typename U>
+        bool big(U& out) {
+            if (end - next < static_cast<std::ptrdiff_t>(sizeof(U))) return false;
+            out = LoadBig<U>(next);
+            next += sizeof(U);
+            return true;
+        }
+        template <typename F>
+        bool read(F& out) {
+            if constexpr (std::is_same_v<F, bool>) {
+                std::uint16_t v;
+                if (!big(v)) return false;
+                out = v == 1;
+            } else if constexpr (std::is_integral_v<F>) {
+                std::make_unsigned_t<F> v;
+                if (!big(v)) return false;
+                out = static_cast<F>(v);
+            } else if constexpr (std::is_same_v<F, float>) {
+                std::uint32_t v;
+                if (!big(v)) return false;
+                out = std::bit_cast<float>(v);
+            } else if constexpr (std::is_same_v<F, double>) {
+                std::uint64_t v;
+                if (!big(v)) return false;
+                out = std::bit_cast<double>(v);
+            } else if constexpr (std::is_same_v<F, Date>) {
+                std::uint64_t v;
+                if (end - next < 8) return false;
+                const std::uint8_t* at = next;
+                big(v);
+                const auto m = static_cast<std::int64_t>(v);
+                if (m < -t19700101 / time_factor || m > (maxTicks - t19700101) / time_factor) {
+                    next = at;
+                    return false;
+                }
+                out = Date(std::chrono::milliseconds(m));
+            } else {
+                static_assert(std::is_same_v<F, TableText> || std::is_same_v<F, std::string>);
+                std::uint16_t length;
+                if (end - next < 2) return false;
+                const std::uint8_t* at = next;
+                big(length);
+                const int n = static_cast<std::int16_t>(length) - 2;
+                if (n < 0 || end - next < n ||
+                    !(IsAscii(next, static_cast<std::size_t>(n)) || IsUtf8(next, static_cast<std::size_t>(n)))) {
+                    next = at;
+                    return false;
+                }
+                const std::string_view text(reinterpret_cast<const char*>(next), static_cast<std::size_t>(n));
+                if constexpr (std::is_same_v<F, TableText>) {
+                    if (mayView)
+                        out.View(text.data(), text.size());
+                    else
+                        out = TableText(text);
+                } else {
+                    out.assign(text);
+                }
+                next += n;
+            }
+            return true;
+        }
+    };
+
     // The next `Size` bytes as a big-endian number, bounds checked.
     template <int Size>
     using Unsigned = std::conditional_t<
@@ -84,28 +225,50 @@ private:
         using U = Unsigned<Size>;
         static_assert(sizeof(U) == Size);
         if (position < 0 || static_cast<std::int64_t>(position) + Size > readEnd()) failRead(Size);
-        const std::uint8_t* p = raws->data() + position;
-        U v = 0;
-        for (int i = 0; i < Size; ++i) v = static_cast<U>(v << 8 | p[i]);
+        const U v = LoadBig<U>(raws->data() + position);
         position += Size;
         return v;
+    }
+    template <typename U>
+    static U LoadBig(const std::uint8_t* p) {
+        U v;
+        std::memcpy(&v, p, sizeof v);
+        if constexpr (std::endian::native == std::endian::big || sizeof(U) == 1)
+            return v;
+        else if constexpr (sizeof(U) == 2)
+            return __builtin_bswap16(v);
+        else if constexpr (sizeof(U) == 4)
+            return __builtin_bswap32(v);
+        else
+            return __builtin_bswap64(v);
     }
     std::int64_t readEnd() const {
         // The cursor is 32-bit: a file past 2 GiB is read only up to there.
         return std::min<std::int64_t>(static_cast<std::int64_t>(dataSize()), std::numeric_limits<std::int32_t>::max());
     }
-    std::string readStringFallback(int at, int n);
-    // Eight bytes at a time: no byte has its top bit set.
+    // Eight bytes at a time (the last eight overlapping): no byte has its top bit set.
     static bool IsAscii(const std::uint8_t* p, std::size_t n) {
         std::uint64_t seen = 0;
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            seen |= word;
+        if (n >= 8) {
+            // Texts are short: a plain loop beats a vector loop's set-up.
+            const std::uint8_t* const last = p + n - 8;
+            for (const std::uint8_t* q = p; q < last; q += 8) {
+                seen |= Load<std::uint64_t>(q);
+                asm("" : "+r"(seen));
+            }
+            seen |= Load<std::uint64_t>(last);
+        } else if (n >= 4) {
+            seen = Load<std::uint32_t>(p) | Load<std::uint32_t>(p + n - 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) seen |= p[i];
         }
-        for (; i < n; ++i) seen |= p[i];
         return (seen & 0x8080808080808080u) == 0;
+    }
+    template <typename U>
+    static U Load(const std::uint8_t* p) {
+        U v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
     }
     [[noreturn]] void failRead(int size) const;
     std::size_t dataSize() const { return raws ? raws->size() : 0; }

@@ -7,15 +7,18 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/Log.h"
@@ -36,17 +39,24 @@ public:
     virtual Key GetBeanKey(const T& bean) const = 0;
     virtual void ArrangeElements() {
         beansMap.reserve(beans.size());
-        for (std::size_t i = 0; i < beans.size(); ++i) {
+        const bool taken = m_readKeys && m_readKeys->first + m_readKeys->keys.size() == beans.size();
+        const std::size_t first = taken ? m_readKeys->first : beans.size();
+        for (std::size_t i = 0; i < first; ++i) {
             // The records are far bigger than their keys: fetch ahead.
-            if (i + kPrefetchAhead < beans.size()) __builtin_prefetch(beans[i + kPrefetchAhead].get());
+            if (i + kPrefetchAhead < first) __builtin_prefetch(beans[i + kPrefetchAhead].get());
             beansMap.Add(GetBeanKey(*beans[i]), i);
         }
+        for (std::size_t i = first; i < beans.size(); ++i) beansMap.Add(m_readKeys->keys[i - first], i);
         beansMap.Seal();
     }
 
     void initialise() {
+        // The read takes each record's key while the record is at hand, so
+        // that indexing need not visit every record again.
+        m_readKeys.emplace();
         ReadFromFile();
         ArrangeElements();
+        m_readKeys.reset();
     }
 
     static std::string GetDbFileName(const std::string& filename) { return "ExcelData/" + filename; }
@@ -75,29 +85,41 @@ public:
                                              (bytes.size() - static_cast<std::size_t>(pos)) / 2 + 1);
             };
             if (count > 0) beans.reserve(beans.size() + fits(count));
+            if (m_readKeys) {
+                m_readKeys->first = beans.size();
+                m_readKeys->keys.clear();
+                if (count > 0) m_readKeys->keys.reserve(fits(count));
+            }
             if (FactoryMakesT(*builder)) {
                 if constexpr (std::is_default_constructible_v<T> && std::is_move_constructible_v<T>) {
                     // The records live in the store, which the list's pointers share; each
-                    // record refers to the bytes without owning them, as they live as long.
+                    // record refers to the bytes without owning them, as they live as long,
+                    // and its texts view them.
                     const std::shared_ptr<const LocalBean::Bytes> unowned(std::shared_ptr<void>(), &bytes);
-                    for (int i = 0; i < count; ++i) {
-                        if (store->chunks.empty() || store->chunks.back().size() == store->chunks.back().capacity()) {
-                            // Blocks double up to a limit, so a count the file cannot
-                            // hold costs little before the read fails.
-                            const std::size_t grown =
-                                store->chunks.empty() ? kFirstChunkRecords : 2 * store->chunks.back().capacity();
-                            store->chunks.emplace_back().reserve(std::min({fits(count - i), grown, kChunkRecords}));
+                    // Neighbouring records hold the store through different owners:
+                    // dropping one shared count many times in a row waits on each
+                    // drop's store before the next, where taking turns does not.
+                    std::array<std::shared_ptr<Store>, kOwners> owners;
+                    for (std::shared_ptr<Store>& owner : owners)
+                        owner = std::shared_ptr<Store>(std::make_shared<std::shared_ptr<Store>>(store), store.get());
+                    for (int i = 0; i < count;) {
+                        // Blocks double up to a limit, so a count the file cannot
+                        // hold costs little before the read fails.
+                        const std::size_t grown =
+                            store->chunks.empty() ? kFirstChunkRecords : 2 * store->chunks.back().Capacity();
+                        Block& chunk = store->chunks.emplace_back(std::min({fits(count - i), grown, kChunkRecords}));
+                        for (; i < count && !chunk.Full(); ++i) {
+                            T& bean = chunk.Add();
+                            try {
+                                pos = bean.template readFromKeptBytes<T>(unowned, pos);
+                            } catch (...) {
+                                chunk.RemoveLast();
+                                throw;
+                            }
+                            beans.push_back(std::shared_ptr<T>(owners[static_cast<std::size_t>(i) % kOwners], &bean));
+                            if (m_readKeys) m_readKeys->keys.push_back(GetBeanKey(bean));
+                            if (pos < 0) return ReadFailed(path);
                         }
-                        std::vector<T>& chunk = store->chunks.back();
-                        T& bean = chunk.emplace_back();
-                        try {
-                            pos = bean.readFromBytes(unowned, pos);
-                        } catch (...) {
-                            chunk.pop_back();
-                            throw;
-                        }
-                        beans.push_back(std::shared_ptr<T>(store, &bean));
-                        if (pos < 0) return ReadFailed(path);
                     }
                     return true;
                 }
@@ -156,15 +178,57 @@ protected:
     TableKeyIndex<Key> beansMap;
 
 private:
-    // One read's file bytes and the records made from them, in blocks that
-    // never move once filled.
+    // Records side by side, made in place and never moved. They are exactly
+    // T, so they are made and destroyed without a call through the vtable.
+    class Block {
+    public:
+        explicit Block(std::size_t capacity)
+            : m_items(static_cast<T*>(::operator new(capacity * sizeof(T), std::align_val_t(alignof(T))))),
+              m_capacity(capacity) {}
+        Block(Block&& other) noexcept
+            : m_items(std::exchange(other.m_items, nullptr)),
+              m_size(std::exchange(other.m_size, 0)),
+              m_capacity(std::exchange(other.m_capacity, 0)) {}
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        Block& operator=(Block&&) = delete;
+        ~Block() {
+            while (m_size > 0) RemoveLast();
+            if (m_items) ::operator delete(m_items, std::align_val_t(alignof(T)));
+        }
+
+        bool Full() const { return m_size == m_capacity; }
+        std::size_t Capacity() const { return m_capacity; }
+        // Default-initialised, not zeroed first: every field has its initialiser.
+        T& Add() {
+            T* made = ::new (static_cast<void*>(m_items + m_size)) T;
+            ++m_size;
+            return *made;
+        }
+        void RemoveLast() { m_items[--m_size].T::~T(); }
+
+    private:
+        T* m_items;
+        std::size_t m_size = 0;
+        std::size_t m_capacity;
+    };
+
+    // One read's file bytes and the records made from them.
     struct Store {
         LocalBean::Bytes bytes;
-        std::vector<std::vector<T>> chunks;
+        std::vector<Block> chunks;
     };
     static constexpr std::size_t kFirstChunkRecords = 1 << 10;
     static constexpr std::size_t kChunkRecords = 1 << 16;
     static constexpr std::size_t kPrefetchAhead = 16;
+    static constexpr std::size_t kOwners = 8;
+
+    // The keys of beans[first...], in order, taken by the read in initialise().
+    struct ReadKeys {
+        std::size_t first = 0;
+        std::vector<Key> keys;
+    };
+    std::optional<ReadKeys> m_readKeys;
 
     static bool ReadFailed(const std::string& path) {
         // Where the next record starts is unknown, so reading stops here.

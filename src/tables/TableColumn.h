@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tables/LocalBean.h"
+#include "tables/TableText.h"
 
 // Alternatives in TableFieldType order.
 enum class TableFieldType { Short, Int, Long, Bool, Float, Double, Date, String };
@@ -44,29 +45,41 @@ constexpr TableFieldType FieldTypeOf() {
     else if constexpr (std::is_same_v<F, LocalBean::Date>)
         return TableFieldType::Date;
     else {
-        static_assert(std::is_same_v<F, std::string>, "no table encoding for this field type");
+        static_assert(std::is_same_v<F, std::string> || std::is_same_v<F, TableText>,
+                      "no table encoding for this field type");
         return TableFieldType::String;
     }
 }
 
 template <typename F>
-F ReadField(LocalBean& bean) {
+void ReadField(LocalBean& bean, F& out) {
     if constexpr (std::is_same_v<F, std::int16_t>)
-        return bean.readShort();
+        out = bean.readShort();
     else if constexpr (std::is_same_v<F, std::int32_t>)
-        return bean.readInt();
+        out = bean.readInt();
     else if constexpr (std::is_same_v<F, std::int64_t>)
-        return bean.readLong();
+        out = bean.readLong();
     else if constexpr (std::is_same_v<F, bool>)
-        return bean.readBool();
+        out = bean.readBool();
     else if constexpr (std::is_same_v<F, float>)
-        return bean.readFloat();
+        out = bean.readFloat();
     else if constexpr (std::is_same_v<F, double>)
-        return bean.readDouble();
+        out = bean.readDouble();
     else if constexpr (std::is_same_v<F, LocalBean::Date>)
-        return bean.readDate();
+        out = bean.readDate();
+    else if constexpr (std::is_same_v<F, TableText>)
+        bean.readLocalText(out);
     else
-        return bean.readLocalString();
+        out = bean.readLocalString();
+}
+
+// A field as a column value: texts become strings of their own.
+template <typename F>
+TableValue ValueOf(const F& field) {
+    if constexpr (std::is_same_v<F, TableText>)
+        return TableValue(field.str());
+    else
+        return TableValue(field);
 }
 
 template <typename M>
@@ -87,12 +100,12 @@ struct TableField {
 };
 
 // Reads the fields in list order straight into the record: the per-row path,
-// with no call through a column.
+// with no call through a column. A record that is not plain (cut short, a bad
+// length, broken text) is read field by field by the readers that report it.
 template <typename C, auto... Members>
-void ReadTableFields(C& bean, const TableField<Members>&...) {
-    ((bean.*Members =
-          tablecolumn_detail::ReadField<typename tablecolumn_detail::MemberOf<decltype(Members)>::Field>(bean)),
-     ...);
+[[gnu::always_inline]] inline void ReadTableFields(C& bean, const TableField<Members>&...) {
+    if (bean.readPlainFields(bean.*Members...)) return;
+    (tablecolumn_detail::ReadField(bean, bean.*Members), ...);
 }
 
 // MakeTableColumn<&Levels_table::id>("id")
@@ -103,8 +116,8 @@ TableColumn MakeTableColumn(std::string name) {
     return TableColumn{
         std::move(name),
         tablecolumn_detail::FieldTypeOf<F>(),
-        [](LocalBean& bean) { dynamic_cast<C&>(bean).*Member = tablecolumn_detail::ReadField<F>(bean); },
-        [](const LocalBean& bean) { return TableValue(dynamic_cast<const C&>(bean).*Member); },
+        [](LocalBean& bean) { tablecolumn_detail::ReadField(bean, dynamic_cast<C&>(bean).*Member); },
+        [](const LocalBean& bean) { return tablecolumn_detail::ValueOf(dynamic_cast<const C&>(bean).*Member); },
     };
 }
 

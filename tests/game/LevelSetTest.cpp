@@ -26,7 +26,7 @@ std::vector<std::string> ShippedLevels() {
     std::vector<std::string> names;
     for (const auto& row : table.GetAllElements())
         if (row->id >= 10000 && std::find(names.begin(), names.end(), row->levelName) == names.end())
-            names.push_back(row->levelName);
+            names.push_back(row->levelName.str());
     return names;
 }
 

@@ -19,7 +19,7 @@ TEST(ShippedContent, EveryLevelRowNamesASceneThatLoads) {
         first = first || row->id == 10000;
         CaptureLog log;
         World world;
-        EXPECT_TRUE(world.scenes().LoadSceneNow(row->levelName)) << "row " << row->id << ": " << row->levelName;
+        EXPECT_TRUE(world.scenes().LoadSceneNow(row->levelName.str())) << "row " << row->id << ": " << row->levelName;
         for (const auto& line : log.lines)
             EXPECT_NE(line.level, LogLevel::Error) << "row " << row->id << ": " << line.text;
     }

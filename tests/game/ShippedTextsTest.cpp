@@ -73,9 +73,9 @@ TEST(ShippedTexts, EveryTextTheGameShowsIsInAllTwelveLanguages) {
     for (int id : ids) {
         auto row = table.GetElementById(id);
         ASSERT_TRUE(row) << "text " << id << " is not in the language table";
-        const std::set<std::string> english = Placeholders(row->english);
+        const std::set<std::string> english = Placeholders(row->english.str());
         for (const LanguageTexts::Info& info : LanguageTexts::Languages()) {
-            const std::string& text = LanguageTexts::Column(*row, info.language);
+            const std::string text = LanguageTexts::Column(*row, info.language).str();
             EXPECT_FALSE(text.empty()) << "text " << id << " has no " << info.column << " text";
             EXPECT_EQ(Placeholders(text), english) << "text " << id << " in " << info.column << ": " << text;
         }

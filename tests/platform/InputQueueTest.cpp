@@ -209,6 +209,9 @@ TEST(ReplayFormat, ReadsTodaysFilesAndRefusesBrokenOnes) {
         {R"({"endFrame": 9, "presses": [{"frame": 2, "key": ""}]})", "/presses/0/key"},
         {R"({"endFrame": 9, "presses": [{"frame": 2, "key": "P", "canvas": [0, 0]}]})", "a key press has no position"},
         {R"({"endFrame": 9, "presses": [{"frame": 2, "hold": 3}]})", "/presses/0/hold: unknown key"},
+        // A key's own "/" and "~" are escaped, so the pointer names that key.
+        {R"({"endFrame": 9, "presses": [{"frame": 2, "a/b~": 3}]})", "/presses/0/a~1b~0: unknown key"},
+        {R"({"endFrame": 9, "x/y": 1})", "/x~1y: unknown key"},
     };
     for (const Case& c : cases) {
         error.clear();

@@ -110,3 +110,44 @@ TEST_F(LifelineTest, EveryWayOfQueueingDestructionInOneFrameEndsEachObjectOnce) 
     EXPECT_EQ(world.objects()[0], &lone);
     EXPECT_TRUE(lone.components().empty());
 }
+
+namespace {
+// Reads, from its OnDestroy, objects that died earlier in the same flush.
+class ReadsTheDead : public Component {
+public:
+    std::vector<GameObject*> dead;
+    std::vector<std::string>* seen = nullptr;
+    void OnDestroy() override {
+        for (GameObject* g : dead) seen->push_back(g->name() + (g->IsDestroyPending() ? " pending" : " live"));
+    }
+};
+}  // namespace
+
+// Memory is freed only once the whole frame-end destruction is over: a hook
+// may still read an object destroyed before it in the same frame (the
+// address sanitiser, which bypasses the pool, fails this if it was freed).
+// Afterwards the lists hold exactly the survivors, in creation order.
+TEST_F(LifelineTest, ObjectsDestroyedEarlierInAFrameStayReadableUntilItsDestructionEnds) {
+    std::vector<GameObject*> keep;
+    std::vector<GameObject*> first;
+    for (int i = 0; i < 40; ++i) {
+        GameObject& g = world.CreateObject("first" + std::to_string(i) + " with a name too long to sit inline");
+        world.CreateObject("kid", &g);
+        first.push_back(&g);
+        keep.push_back(&world.CreateObject("keep" + std::to_string(i)));
+    }
+    GameObject& reader = world.CreateObject("reader");
+    auto& reads = reader.AddComponent<ReadsTheDead>();
+    reads.dead = {first.front(), first.back(), first.front()->GetChild(0)};
+    reads.seen = &log;
+    ASSERT_NE(reads.dead[2], nullptr);
+    for (GameObject* g : first) world.Destroy(g);
+    world.Destroy(&reader);
+    world.Step(0.1);
+
+    EXPECT_EQ(log, (std::vector<std::string>{"first0 with a name too long to sit inline pending",
+                                             "first39 with a name too long to sit inline pending", "kid pending"}));
+    ASSERT_EQ(world.objects(), keep);
+    for (std::size_t i = 0; i < keep.size(); ++i) EXPECT_EQ(keep[i]->objectIndex(), static_cast<int>(i));
+    EXPECT_EQ(world.FindObjectsOfType<ReadsTheDead>(true).size(), 0u);
+}

@@ -218,6 +218,8 @@ TEST_F(SceneFileTest, FastReaderReadsFilesAsTheDomDoes) {
         {R"({"objects": [{"components": [{"type": "Probe", "mood": "X", "count": "y"}]}]})",
          "/objects/0/components/0/count: expected an integer"},
         {R"({"zz": 1, "objects": [], "aa": 2})", "T.json: /aa: unknown key \"aa\" in a scene"},
+        // A key's own "/" and "~" are escaped, so the pointer names that key.
+        {R"({"objects": [{"a/b~": 1}]})", "/objects/0/a~1b~0: unknown key"},
         // Numbers at the edges of what the fast parser takes.
         {R"({"objects": [{"components": [{"type": "Probe", "count": -0, "settings": {"height": -0.0}}]}]})", "count=0"},
         {R"({"objects": [{"components": [{"type": "Probe", "settings": {"height": 18446744073709551616}}]}]})",

@@ -191,9 +191,9 @@ TEST_F(LocalModelTest, LanguageRowsReadEveryColumnInOrder) {
     Language_languagetableModel model;
     auto r = model.GetElementById(1003);
     ASSERT_NE(r, nullptr);
-    const std::string got[] = {r->notes,    r->english, r->spanish, r->chinesesimplified, r->chinesetraditional,
-                               r->japanese, r->french,  r->german,  r->italian,           r->dutch,
-                               r->russian,  r->arabic,  r->korean};
+    const std::string_view got[] = {r->notes,    r->english, r->spanish, r->chinesesimplified, r->chinesetraditional,
+                                    r->japanese, r->french,  r->german,  r->italian,           r->dutch,
+                                    r->russian,  r->arabic,  r->korean};
     for (std::size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(got[i], texts[i]) << i;
     EXPECT_EQ(model.GetElementById(1), nullptr);
     EXPECT_TRUE(log.Contains("Language_languagetableModelImpl find element Error key = 1"));

@@ -168,8 +168,8 @@ TEST(ContentTables, LevelTableHoldsWhatTheAppNeeds) {
     std::vector<std::pair<int, std::string>> cycle;
     std::vector<std::string> shown;
     for (const auto& row : model.GetAllElements()) {
-        if (row->id > 10000) cycle.push_back({row->id, row->levelName});
-        if (row->isShow == 1) shown.push_back(row->levelName);
+        if (row->id > 10000) cycle.push_back({row->id, row->levelName.str()});
+        if (row->isShow == 1) shown.push_back(row->levelName.str());
     }
     std::sort(cycle.begin(), cycle.end());
     std::vector<std::string> order;
