@@ -50,7 +50,8 @@ rows = []
 
 def figure(what, value, goal, ok, fmt="{:.2f}"):
     text = "n/a" if value is None else fmt.format(value)
-    verdict = "" if value is None else ("met" if ok(value) else "NOT met")
+    # A reference row has no goal, so it is neither met nor missed.
+    verdict = "" if value is None or ok is None else ("met" if ok(value) else "NOT met")
     rows.append((what, text, goal, verdict))
 
 
@@ -77,7 +78,7 @@ for what, name, small, big in [
         # The same from a warm cache: at 10k the set-up leaves every object
         # cached, at 100k it cannot.
         figure("  the same, starting with the set-up's objects cached",
-               ratio(time(sim, f"{name}Warm/{big}"), time(sim, f"{name}Warm/{small}")), "(reference)", lambda v: True)
+               ratio(time(sim, f"{name}Warm/{big}"), time(sim, f"{name}Warm/{small}")), "(reference)", None)
 
 data = run("bench_data", ".")
 load = time(data, "BM_SceneLoad/10000")
@@ -92,7 +93,7 @@ for arg, label in [(f"-{n}", f"Level{n}") for n in range(1, 9)] + [("10000", "10
     figure(f"Bson speed-up over nlohmann BSON (byte lists as binary), {label}",
            ratio(time(data, f"BM_NlohmannBsonOnly/{arg}"), ours), ">= 3", lambda v: v >= 3)
     figure(f"  the same, nlohmann also converting from/to the record, {label}",
-           ratio(time(data, f"BM_NlohmannBsonEncodeDecode/{arg}"), ours), "(reference)", lambda v: True)
+           ratio(time(data, f"BM_NlohmannBsonEncodeDecode/{arg}"), ours), "(reference)", None)
 
 try:
     # Median of three: these frames are microseconds between milliseconds of
@@ -103,7 +104,7 @@ try:
     moving = time(gl, "BM_Render/level_follow_camera_moving/10000/1000/iterations:400/manual_time")
     overview = time(gl, "BM_Render/level_all_in_view/10000/0/iterations:400/manual_time")
     figure("renderer CPU, 10k tiles, follow camera / empty scene", ratio(follow, empty), "<= 2", lambda v: v <= 2)
-    figure("  the same, all 10k in view / empty scene", ratio(overview, empty), "(reference)", lambda v: True)
+    figure("  the same, all 10k in view / empty scene", ratio(overview, empty), "(reference)", None)
     # 1,000 tiles moved before each frame against none (times in seconds).
     per_mover = None if moving is None or follow is None else (moving - follow) * 1e9 / 1000
     figure("renderer, cost per moving item (ns)", per_mover, "<= 50", lambda v: v <= 50, "{:.0f}")
