@@ -31,6 +31,22 @@ public:
     // The last tick of 9999-12-31: dates past it (or before 0001-01-01) cannot be read.
     static constexpr std::int64_t maxTicks = 3155378975999999999;
 
+    LocalBean() = default;
+    // A model's records point into its file without owning it; a copy must not,
+    // or reading the copy again after the model is gone would read freed bytes.
+    LocalBean(const LocalBean& other)
+        : BeanBuilder(other),
+          messageLength(other.messageLength),
+          m_kept(other.m_kept),
+          position(other.position),
+          raws(OwnedOnly(other.raws)) {}
+    LocalBean& operator=(const LocalBean& other) {
+        messageLength = other.messageLength;
+        m_kept = other.m_kept;
+        position = other.position;
+        raws = OwnedOnly(other.raws);
+        return *this;
+    }
     ~LocalBean() override = default;
 
     // Reads this record's fields; true when the record is complete.
@@ -104,6 +120,10 @@ public:
 private:
     template <typename T, typename Key>
     friend class LocalModel;
+
+    static std::shared_ptr<const Bytes> OwnedOnly(const std::shared_ptr<const Bytes>& bytes) {
+        return bytes.use_count() > 0 ? bytes : nullptr;
+    }
 
     // The texts may view `raws`: a model keeps it, and `raws` still holds it
     // without owning it (a file given to the record since would own or be owned).

@@ -85,6 +85,10 @@ TEST_F(TableTextModelTest, ModelRowsViewTheFileAndWhatIsCopiedOutOwnsItsText) {
         EXPECT_FALSE(movedField.Viewing());
     }
     ASSERT_TRUE(held.expired()) << "the model and its rows are gone";
+    // The copies do not point into the model's file: read again, they find no data.
+    EXPECT_FALSE(copiedRow->raws);
+    EXPECT_FALSE(movedRow->raws);
+    EXPECT_THROW(copiedRow->readImpl(), std::out_of_range);
     EXPECT_EQ(copiedRow->id, 10000);
     EXPECT_EQ(copiedRow->notes, "the notes of the first row, past a short string");
     EXPECT_EQ(copiedRow->levelName, "Level1");
