@@ -135,6 +135,17 @@ bool SphereVisible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
 
 Color Fade(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
+// Asks for the cache lines of `bytes` at `p`, at most 64 of them: a large
+// array is mostly read in order, which the hardware fetches ahead by itself
+// once started.
+void PrefetchLines(const void* p, std::size_t bytes) {
+    constexpr std::uintptr_t kLine = 64;
+    constexpr std::size_t kMaxLines = 64;
+    auto at = reinterpret_cast<std::uintptr_t>(p) & ~(kLine - 1);
+    auto end = std::min(reinterpret_cast<std::uintptr_t>(p) + bytes, at + kMaxLines * kLine);
+    for (; at < end; at += kLine) __builtin_prefetch(reinterpret_cast<const void*>(at));
+}
+
 // An infinity or a NaN has every exponent bit set: a test of the bits that
 // the compiler does four values at a time.
 bool Finite(const float* m) {
@@ -474,8 +485,7 @@ void GlRenderer::Gather(World& world, const SceneContents& scene) {
             // The objects ahead are fetched while this one is worked on.
             constexpr std::size_t kAhead = 16;
             if (k + kAhead < changed.size()) {
-                const auto* ahead = reinterpret_cast<const char*>(changed[k + kAhead]);
-                for (std::size_t at = 0; at < sizeof(GameObject); at += 64) __builtin_prefetch(ahead + at);
+                PrefetchLines(changed[k + kAhead], sizeof(GameObject));
             }
             GameObject* g = changed[k];
             auto obj = static_cast<std::size_t>(g->objectIndex());
@@ -759,18 +769,9 @@ void GlRenderer::Hint(const void* p, std::size_t bytes) {
 }
 
 void GlRenderer::PrefetchHints(const World& world) {
-    constexpr std::uintptr_t kLine = 64;
-    // A large array is mostly read in order, which the hardware fetches ahead
-    // by itself once started.
-    constexpr std::size_t kMaxLines = 64;
-    auto fetch = [&](const void* p, std::size_t bytes) {
-        auto at = reinterpret_cast<std::uintptr_t>(p) & ~(kLine - 1);
-        auto end = std::min(reinterpret_cast<std::uintptr_t>(p) + bytes, at + kMaxLines * kLine);
-        for (; at < end; at += kLine) __builtin_prefetch(reinterpret_cast<const void*>(at));
-    };
-    fetch(this, sizeof *this);
-    fetch(&world, sizeof world);
-    for (std::size_t i = 0; i < m_hintCount; ++i) fetch(m_hints[i].p, m_hints[i].bytes);
+    PrefetchLines(this, sizeof *this);
+    PrefetchLines(&world, sizeof world);
+    for (std::size_t i = 0; i < m_hintCount; ++i) PrefetchLines(m_hints[i].p, m_hints[i].bytes);
     m_hintCount = 0;
 }
 
