@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/IDataModule.h"
+#include "tables/TableRows.h"
 
 class Levels_table;
 
@@ -41,6 +42,9 @@ public:
     // above 10000, or a negative number from a damaged store) is an error line
     // and plays 10000, so the player still gets a level.
     static int LevelIdForNumber(int levelNum, const std::vector<std::shared_ptr<Levels_table>>& rows);
+    static int LevelIdForNumber(int levelNum, const TableRows<Levels_table>& rows) {
+        return LevelIdForNumber(levelNum, std::vector<std::shared_ptr<Levels_table>>(rows.begin(), rows.end()));
+    }
 
 private:
     int m_currentLevelID = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "tables/Language_languagetableModelImpl.h"
 
@@ -15,9 +14,7 @@ public:
     // Null (and a warning) when no row has this id.
     std::shared_ptr<Language_languagetable> GetElementById(int id) const { return modelImpl.GetElementById(id); }
     // Every row, in file order.
-    const std::vector<std::shared_ptr<Language_languagetable>>& GetAllElements() const {
-        return modelImpl.GetAllElement();
-    }
+    const TableRows<Language_languagetable>& GetAllElements() const { return modelImpl.GetAllElement(); }
 
 private:
     Language_languagetableModelImpl modelImpl;

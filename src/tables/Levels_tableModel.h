@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "tables/Levels_tableModelImpl.h"
 
@@ -15,7 +14,7 @@ public:
     // Null (and a warning) when no row has this id.
     std::shared_ptr<Levels_table> GetElementById(int id) const { return modelImpl.GetElementById(id); }
     // Every row, in file order.
-    const std::vector<std::shared_ptr<Levels_table>>& GetAllElements() const { return modelImpl.GetAllElement(); }
+    const TableRows<Levels_table>& GetAllElements() const { return modelImpl.GetAllElement(); }
 
 private:
     Levels_tableModelImpl modelImpl;

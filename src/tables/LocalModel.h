@@ -7,7 +7,6 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -26,6 +25,7 @@
 #include "tables/BeanBuilder.h"
 #include "tables/LocalBean.h"
 #include "tables/TableKeyIndex.h"
+#include "tables/TableRows.h"
 
 template <typename T, typename Key>
 class LocalModel {
@@ -41,10 +41,11 @@ public:
         beansMap.reserve(beans.size());
         const bool taken = m_readKeys && m_readKeys->first + m_readKeys->keys.size() == beans.size();
         const std::size_t first = taken ? m_readKeys->first : beans.size();
+        const std::vector<T*>& rows = beans.m_rows;
         for (std::size_t i = 0; i < first; ++i) {
             // The records are far bigger than their keys: fetch ahead.
-            if (i + kPrefetchAhead < first) __builtin_prefetch(beans[i + kPrefetchAhead].get());
-            beansMap.Add(GetBeanKey(*beans[i]), i);
+            if (i + kPrefetchAhead < first) __builtin_prefetch(rows[i + kPrefetchAhead]);
+            beansMap.Add(GetBeanKey(*rows[i]), i);
         }
         for (std::size_t i = first; i < beans.size(); ++i) beansMap.Add(m_readKeys->keys[i - first], i);
         beansMap.Seal();
@@ -75,6 +76,10 @@ public:
             }
             auto store = std::make_shared<Store>();
             store->bytes = std::move(*loaded);
+            // Rows listed from an earlier read stay listed: their store lives on in this one.
+            if (!beans.empty()) store->earlier = std::move(beans.m_owner);
+            beans.m_owner = store;
+            std::vector<T*>& rows = beans.m_rows;
             const LocalBean::Bytes& bytes = store->bytes;
             const int count = GetElementCount(bytes);
             int pos = 4;
@@ -84,24 +89,19 @@ public:
                 return std::min<std::size_t>(static_cast<std::size_t>(left),
                                              (bytes.size() - static_cast<std::size_t>(pos)) / 2 + 1);
             };
-            if (count > 0) beans.reserve(beans.size() + fits(count));
+            if (count > 0) rows.reserve(rows.size() + fits(count));
             if (m_readKeys) {
-                m_readKeys->first = beans.size();
+                m_readKeys->first = rows.size();
                 m_readKeys->keys.clear();
                 if (count > 0) m_readKeys->keys.reserve(fits(count));
             }
+            // The records live in the store, as long as the bytes, so each refers to
+            // the bytes without owning them (owning them would hold the store from
+            // inside it).
+            const std::shared_ptr<const LocalBean::Bytes> unowned(std::shared_ptr<void>(), &bytes);
             if (FactoryMakesT(*builder)) {
                 if constexpr (std::is_default_constructible_v<T> && std::is_move_constructible_v<T>) {
-                    // The records live in the store, which the list's pointers share; each
-                    // record refers to the bytes without owning them, as they live as long,
-                    // and its texts view them.
-                    const std::shared_ptr<const LocalBean::Bytes> unowned(std::shared_ptr<void>(), &bytes);
-                    // Neighbouring records hold the store through different owners:
-                    // dropping one shared count many times in a row waits on each
-                    // drop's store before the next, where taking turns does not.
-                    std::array<std::shared_ptr<Store>, kOwners> owners;
-                    for (std::shared_ptr<Store>& owner : owners)
-                        owner = std::shared_ptr<Store>(std::make_shared<std::shared_ptr<Store>>(store), store.get());
+                    // Exactly T: side by side in blocks, and the texts view the bytes.
                     for (int i = 0; i < count;) {
                         // Blocks double up to a limit, so a count the file cannot
                         // hold costs little before the read fails.
@@ -116,7 +116,7 @@ public:
                                 chunk.RemoveLast();
                                 throw;
                             }
-                            beans.push_back(std::shared_ptr<T>(owners[static_cast<std::size_t>(i) % kOwners], &bean));
+                            rows.push_back(&bean);
                             if (m_readKeys) m_readKeys->keys.push_back(GetBeanKey(bean));
                             if (pos < 0) return ReadFailed(path);
                         }
@@ -124,14 +124,15 @@ public:
                     return true;
                 }
             }
-            // Records of a class the factory makes: each on its own, sharing the bytes.
-            const std::shared_ptr<const LocalBean::Bytes> shared(store, &bytes);
+            // Records of a class the factory makes: each on its own.
             for (int i = 0; i < count; ++i) {
-                std::shared_ptr<T> bean =
-                    std::dynamic_pointer_cast<T>(std::shared_ptr<LocalBean>(builder->createBean()));
+                std::unique_ptr<LocalBean> made = builder->createBean();
+                T* bean = dynamic_cast<T*>(made.get());
                 if (!bean) throw std::bad_cast();
-                pos = bean->readFromBytes(shared, pos);
-                beans.push_back(bean);
+                store->made.push_back(std::move(made));
+                pos = bean->readFromBytes(unowned, pos);
+                rows.push_back(bean);
+                if (m_readKeys) m_readKeys->keys.push_back(GetBeanKey(*bean));
                 if (pos < 0) return ReadFailed(path);
             }
             return true;
@@ -161,7 +162,7 @@ public:
     }
 
     // The live list, in file order, duplicates kept.
-    const std::vector<std::shared_ptr<T>>& GetAllElement() const { return beans; }
+    const TableRows<T>& GetAllElement() const { return beans; }
 
     // The record under `key`, or null with a warning.
     std::shared_ptr<T> GetElementById(Key key) const {
@@ -173,7 +174,7 @@ public:
 protected:
     LocalModel() = default;
 
-    std::vector<std::shared_ptr<T>> beans;
+    TableRows<T> beans;
     // Key to position in `beans`.
     TableKeyIndex<Key> beansMap;
 
@@ -193,7 +194,11 @@ private:
         Block& operator=(const Block&) = delete;
         Block& operator=(Block&&) = delete;
         ~Block() {
-            while (m_size > 0) RemoveLast();
+            // Forwards, fetching ahead: the records are usually no longer cached.
+            for (std::size_t i = 0; i < m_size; ++i) {
+                if (i + kPrefetchAhead < m_size) __builtin_prefetch(m_items + i + kPrefetchAhead);
+                m_items[i].T::~T();
+            }
             if (m_items) ::operator delete(m_items, std::align_val_t(alignof(T)));
         }
 
@@ -213,15 +218,16 @@ private:
         std::size_t m_capacity;
     };
 
-    // One read's file bytes and the records made from them.
+    // One read's file bytes and the records made from them (the records go first).
     struct Store {
         LocalBean::Bytes bytes;
         std::vector<Block> chunks;
+        std::vector<std::unique_ptr<LocalBean>> made;
+        std::shared_ptr<void> earlier;
     };
     static constexpr std::size_t kFirstChunkRecords = 1 << 10;
     static constexpr std::size_t kChunkRecords = 1 << 16;
     static constexpr std::size_t kPrefetchAhead = 16;
-    static constexpr std::size_t kOwners = 8;
 
     // The keys of beans[first...], in order, taken by the read in initialise().
     struct ReadKeys {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
+
 #include "TableTestSupport.h"
 #include "platform/Log.h"
 #include "tables/Language_languagetableModel.h"
@@ -37,13 +40,40 @@ public:
     int GetBeanKey(const PickyRow& bean) const override { return bean.id; }
 };
 
+// A factory that makes a class derived from the model's record class: those
+// records are made one by one, not side by side.
+class NamedPickyRow : public PickyRow {
+public:
+    std::unique_ptr<LocalBean> createBean() const override { return std::make_unique<NamedPickyRow>(); }
+    bool readImpl() override {
+        if (!PickyRow::readImpl()) return false;
+        readLocalText(name);
+        return true;
+    }
+    TableText name;
+};
+
+class NamedPickyModel : public LocalModel<PickyRow, int> {
+public:
+    NamedPickyModel() { initialise(); }
+    std::unique_ptr<BeanBuilder> GetBuilder() const override { return std::make_unique<NamedPickyRow>(); }
+    int GetBeanKey(const PickyRow& bean) const override { return bean.id; }
+};
+
+Bytes NamedPickyRecord(std::int32_t id, const std::string& name) {
+    Bytes out = I16(static_cast<std::int16_t>(6 + Str(name).size()));
+    Append(out, I32(id));
+    Append(out, Str(name));
+    return out;
+}
+
 Bytes PickyRecord(std::int32_t id) {
     Bytes out = I16(6);
     Append(out, I32(id));
     return out;
 }
 
-std::vector<int> Ids(const std::vector<std::shared_ptr<Levels_table>>& rows) {
+std::vector<int> Ids(const TableRows<Levels_table>& rows) {
     std::vector<int> ids;
     for (const auto& r : rows) ids.push_back(r->id);
     return ids;
@@ -181,6 +211,45 @@ TEST_F(LocalModelTest, IncompleteRecordIsKeptAndEndsTheRead) {
     EXPECT_NE(model.GetElementById(-2), nullptr);
 }
 
+TEST_F(LocalModelTest, RecordsOfADerivedClassAreListedKeptAndLookedUp) {
+    content.WriteTable("Picky", TableFile(4, {NamedPickyRecord(3, "third"), NamedPickyRecord(1, "first"),
+                                              NamedPickyRecord(3, "again"), NamedPickyRecord(-1, "stop")}));
+    std::shared_ptr<PickyRow> kept;
+    {
+        NamedPickyModel model;
+        const auto& all = model.GetAllElement();
+        ASSERT_EQ(all.size(), 4u);
+        std::vector<std::string> names;
+        for (const auto& row : all) names.push_back(dynamic_cast<const NamedPickyRow&>(*row).name.str());
+        // The incomplete record is kept, its name unread.
+        EXPECT_EQ(names, (std::vector<std::string>{"third", "first", "again", ""}));
+        kept = model.GetElementById(3);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept.get(), all[2].get());
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{"read resource file failed :: ExcelData/Picky"});
+    }
+    EXPECT_EQ(dynamic_cast<const NamedPickyRow&>(*kept).name, "again");
+}
+
+TEST_F(LocalModelTest, ASecondReadAppendsAndKeepsTheFirstReadsRows) {
+    content.WriteTable("Levels_table", TableFile(1, {LevelRow(10000, "first read", "Level1", 0, 1)}));
+    std::shared_ptr<Levels_table> first;
+    {
+        LevelsProbeModel model;
+        ASSERT_TRUE(model.ReadFromFile());
+        first = model.GetAllElement()[0];
+        content.WriteTable("Levels_table", TableFile(1, {LevelRow(10001, "second read", "Level2", 0, 1)}));
+        ASSERT_TRUE(model.ReadFromFile());
+        model.ArrangeElements();
+        const auto& all = model.GetAllElement();
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_EQ(all[0].get(), first.get());
+        EXPECT_EQ(all[1]->notes, "second read");
+        EXPECT_EQ(model.GetElementById(10000)->notes, "first read");
+    }
+    EXPECT_EQ(first->notes, "first read");
+}
+
 TEST_F(LocalModelTest, LanguageRowsReadEveryColumnInOrder) {
     const char* texts[] = {"note", "en", "es", "zh-Hans", "zh-Hant", "ja", "fr", "de", "it", "nl", "ru", "ar", "ko"};
     Bytes fields = I32(1003);
@@ -202,12 +271,24 @@ TEST_F(LocalModelTest, LanguageRowsReadEveryColumnInOrder) {
 TEST_F(LocalModelTest, RowsHandedOutOutliveTheirModel) {
     content.WriteTable("Levels_table", TableFile(2, {LevelRow(10000, "the first of the generated rows", "Level1", 7, 1),
                                                      LevelRow(10001, "", "Level2", 8, 0)}));
-    std::shared_ptr<Levels_table> found, listed;
+    std::shared_ptr<Levels_table> found, listed, walked;
+    std::optional<TableRows<Levels_table>> copiedList;
     {
         Levels_tableModel model;
         found = model.GetElementById(10000);
         listed = model.GetAllElements().at(1);
+        for (const auto& row : model.GetAllElements()) walked = row;
+        copiedList = model.GetAllElements();
+        EXPECT_THROW(model.GetAllElements().at(2), std::out_of_range);
     }
+    ASSERT_EQ(copiedList->size(), 2u);
+    EXPECT_EQ((*copiedList)[0]->notes, "the first of the generated rows");
+    EXPECT_EQ(copiedList->back()->levelName, "Level2");
+    EXPECT_EQ(copiedList->front().get(), found.get());
+    copiedList.reset();
+    ASSERT_NE(walked, nullptr);
+    EXPECT_EQ(walked.get(), listed.get());
+    EXPECT_EQ(walked->levelName, "Level2");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->notes, "the first of the generated rows");
     EXPECT_EQ(found->titleName, 7);
