@@ -160,7 +160,7 @@ private:
         if (mayView)
             out.View(text.data(), text.size());
         else
-            out = TableText(text);
+            out.Copy(text);
     }
     void readTextFallback(TableText& out, bool mayView, int at, int n);
     static bool IsUtf8(const std::uint8_t* p, std::size_t n);
@@ -180,7 +180,7 @@ private:
             return true;
         }
         template <typename F>
-        bool read(F& out) {
+        [[gnu::always_inline]] bool read(F& out) {
             if constexpr (std::is_same_v<F, bool>) {
                 std::uint16_t v;
                 if (!big(v)) return false;
@@ -225,7 +225,7 @@ private:
                     if (mayView)
                         out.View(text.data(), text.size());
                     else
-                        out = TableText(text);
+                        out.Copy(text);
                 } else {
                     out.assign(text);
                 }

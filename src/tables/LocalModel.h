@@ -184,7 +184,7 @@ private:
     class Block {
     public:
         explicit Block(std::size_t capacity)
-            : m_items(static_cast<T*>(::operator new(capacity * sizeof(T), std::align_val_t(alignof(T))))),
+            : m_items(static_cast<T*>(::operator new(capacity * sizeof(T), kAlign))),
               m_capacity(capacity) {}
         Block(Block&& other) noexcept
             : m_items(std::exchange(other.m_items, nullptr)),
@@ -199,7 +199,7 @@ private:
                 if (i + kPrefetchAhead < m_size) __builtin_prefetch(m_items + i + kPrefetchAhead);
                 m_items[i].T::~T();
             }
-            if (m_items) ::operator delete(m_items, std::align_val_t(alignof(T)));
+            if (m_items) ::operator delete(m_items, kAlign);
         }
 
         bool Full() const { return m_size == m_capacity; }
@@ -213,6 +213,8 @@ private:
         void RemoveLast() { m_items[--m_size].T::~T(); }
 
     private:
+        // On cache lines: a record of a line's size then takes one line.
+        static constexpr std::align_val_t kAlign{std::max<std::size_t>(alignof(T), 64)};
         T* m_items;
         std::size_t m_size = 0;
         std::size_t m_capacity;

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class TableText {
 public:
@@ -21,8 +23,8 @@ public:
     TableText(const std::string& text) : TableText(std::string_view(text)) {}
     TableText(const TableText& other) { Assign(other.view()); }
     TableText(TableText&& other) {
-        if (other.m_owned)
-            Take(other);
+        if (other.Owned())
+            m_bits = std::exchange(other.m_bits, 0);
         else
             Assign(other.view());
     }
@@ -32,28 +34,35 @@ public:
     }
     TableText& operator=(TableText&& other) {
         if (this == &other) return *this;
-        if (!other.m_owned) return Replace(other.view());
+        if (!other.Owned()) return Replace(other.view());
         Release();
-        Take(other);
+        m_bits = std::exchange(other.m_bits, 0);
         return *this;
     }
-    ~TableText() {
-        if (m_owned) delete[] m_data;
-    }
+    ~TableText() { Release(); }
 
-    std::string_view view() const noexcept { return {m_data, m_size}; }
+    std::string_view view() const noexcept { return {data(), size()}; }
     operator std::string_view() const noexcept { return view(); }
     std::string str() const { return std::string(view()); }
 
     // Not terminated: use view() or str() where a C string is wanted.
-    const char* data() const noexcept { return m_data; }
-    std::size_t size() const noexcept { return m_size; }
-    bool empty() const noexcept { return m_size == 0; }
-    const char* begin() const noexcept { return m_data; }
-    const char* end() const noexcept { return m_data + m_size; }
+    const char* data() const noexcept { return m_bits != 0 ? Text() : ""; }
+    std::size_t size() const noexcept {
+        if (m_bits == 0) return 0;
+        const char* text = Text();
+        if (Owned()) {
+            std::uint32_t n;
+            std::memcpy(&n, text - sizeof n, sizeof n);
+            return n;
+        }
+        return FileLength(text) - 2;
+    }
+    bool empty() const noexcept { return m_bits == 0; }
+    const char* begin() const noexcept { return data(); }
+    const char* end() const noexcept { return data() + size(); }
 
     // True when this text views bytes it does not own.
-    bool Viewing() const noexcept { return !m_owned && m_size != 0; }
+    bool Viewing() const noexcept { return m_bits != 0 && !Owned(); }
 
     friend bool operator==(const TableText& a, const TableText& b) noexcept { return a.view() == b.view(); }
     friend bool operator==(const TableText& a, std::string_view b) noexcept { return a.view() == b; }
@@ -65,47 +74,57 @@ public:
 private:
     friend class LocalBean;
 
-    // Views `size` bytes at `at`, which must outlive this text.
+    // Views `size` bytes at `at`, which must outlive this text and lie right
+    // behind their table-file length (two big-endian bytes, size + 2): that
+    // length is where a viewed text's size is kept. Other bytes are copied.
     void View(const char* at, std::size_t size) {
-        if (m_owned) delete[] m_data;
-        m_data = size != 0 ? at : "";
-        m_size = static_cast<std::uint32_t>(size);
-        m_owned = false;
+        if (size == 0 || FileLength(at) != size + 2) [[unlikely]]
+            return Copy(std::string_view(at, size));
+        Release();
+        m_bits = reinterpret_cast<std::uintptr_t>(at);
     }
+    // Out of line: a record's reader inlines View() and Copy() for every text.
+    [[gnu::noinline]] void Copy(std::string_view text) { Replace(text); }
 
     void Assign(std::string_view text) {
         if (text.empty()) return;
         if (text.size() > std::numeric_limits<std::uint32_t>::max())
             throw std::length_error("a table text holds at most 4 GiB");
-        char* own = new char[text.size()];
-        std::memcpy(own, text.data(), text.size());
-        m_data = own;
-        m_size = static_cast<std::uint32_t>(text.size());
-        m_owned = true;
+        const auto n = static_cast<std::uint32_t>(text.size());
+        char* block = new char[sizeof n + text.size()];
+        std::memcpy(block, &n, sizeof n);
+        std::memcpy(block + sizeof n, text.data(), text.size());
+        const auto bits = reinterpret_cast<std::uintptr_t>(block + sizeof n);
+        if (bits & kOwned) {
+            delete[] block;
+            throw std::bad_alloc();
+        }
+        m_bits = bits | kOwned;
     }
     // `text` may lie inside this text's own copy: the new copy is made first.
     TableText& Replace(std::string_view text) {
         TableText fresh(text);
         Release();
-        Take(fresh);
+        m_bits = std::exchange(fresh.m_bits, 0);
         return *this;
     }
-    void Take(TableText& other) noexcept {
-        m_data = other.m_data;
-        m_size = other.m_size;
-        m_owned = other.m_owned;
-        other.m_data = "";
-        other.m_size = 0;
-        other.m_owned = false;
-    }
     void Release() noexcept {
-        if (m_owned) delete[] m_data;
-        m_data = "";
-        m_size = 0;
-        m_owned = false;
+        if (Owned()) delete[] (Text() - sizeof(std::uint32_t));
+        m_bits = 0;
     }
 
-    const char* m_data = "";
-    std::uint32_t m_size = 0;
-    bool m_owned = false;
+    bool Owned() const noexcept { return (m_bits & kOwned) != 0; }
+    const char* Text() const noexcept { return reinterpret_cast<const char*>(m_bits & ~kOwned); }
+    static std::size_t FileLength(const char* text) noexcept {
+        const auto* p = reinterpret_cast<const unsigned char*>(text);
+        return static_cast<std::size_t>(p[-2]) << 8 | p[-1];
+    }
+
+    // 0 for the empty text, else the address of its first byte; an owned
+    // copy sits behind its 4-byte size and carries kOwned. User-space
+    // addresses leave the top bit clear on the 64-bit targets we build for;
+    // an allocation that did not would be refused above.
+    static_assert(sizeof(std::uintptr_t) == 8, "TableText keeps its owned flag in an address's top bit");
+    static constexpr std::uintptr_t kOwned = std::uintptr_t(1) << 63;
+    std::uintptr_t m_bits = 0;
 };
