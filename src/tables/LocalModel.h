@@ -38,16 +38,20 @@ public:
     virtual std::unique_ptr<BeanBuilder> GetBuilder() const = 0;
     virtual Key GetBeanKey(const T& bean) const = 0;
     virtual void ArrangeElements() {
+        // The read indexed the keys as it took them: when that covers the whole
+        // list, it is the index.
+        if (m_readKeys && m_readKeys->first == 0 && m_readKeys->taken == beans.size() && beansMap.empty()) {
+            beansMap = std::move(m_readKeys->index);
+            beansMap.Seal();
+            return;
+        }
         beansMap.reserve(beans.size());
-        const bool taken = m_readKeys && m_readKeys->first + m_readKeys->keys.size() == beans.size();
-        const std::size_t first = taken ? m_readKeys->first : beans.size();
         const std::vector<T*>& rows = beans.m_rows;
-        for (std::size_t i = 0; i < first; ++i) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
             // The records are far bigger than their keys: fetch ahead.
-            if (i + kPrefetchAhead < first) __builtin_prefetch(rows[i + kPrefetchAhead]);
+            if (i + kPrefetchAhead < rows.size()) __builtin_prefetch(rows[i + kPrefetchAhead]);
             beansMap.Add(GetBeanKey(*rows[i]), i);
         }
-        for (std::size_t i = first; i < beans.size(); ++i) beansMap.Add(m_readKeys->keys[i - first], i);
         beansMap.Seal();
     }
 
@@ -91,9 +95,8 @@ public:
             };
             if (count > 0) rows.reserve(rows.size() + fits(count));
             if (m_readKeys) {
-                m_readKeys->first = rows.size();
-                m_readKeys->keys.clear();
-                if (count > 0) m_readKeys->keys.reserve(fits(count));
+                *m_readKeys = ReadKeys{rows.size(), 0, {}};
+                if (count > 0) m_readKeys->index.reserve(fits(count));
             }
             // The records live in the store, as long as the bytes, so each refers to
             // the bytes without owning them (owning them would hold the store from
@@ -117,7 +120,7 @@ public:
                                 throw;
                             }
                             rows.push_back(&bean);
-                            if (m_readKeys) m_readKeys->keys.push_back(GetBeanKey(bean));
+                            if (m_readKeys) m_readKeys->Add(GetBeanKey(bean), rows.size() - 1);
                             if (pos < 0) return ReadFailed(path);
                         }
                     }
@@ -132,7 +135,7 @@ public:
                 store->made.push_back(std::move(made));
                 pos = bean->readFromBytes(unowned, pos);
                 rows.push_back(bean);
-                if (m_readKeys) m_readKeys->keys.push_back(GetBeanKey(*bean));
+                if (m_readKeys) m_readKeys->Add(GetBeanKey(*bean), rows.size() - 1);
                 if (pos < 0) return ReadFailed(path);
             }
             return true;
@@ -231,10 +234,15 @@ private:
     static constexpr std::size_t kChunkRecords = 1 << 16;
     static constexpr std::size_t kPrefetchAhead = 16;
 
-    // The keys of beans[first...], in order, taken by the read in initialise().
+    // The keys of beans[first...], taken by the read in initialise(), indexed.
     struct ReadKeys {
         std::size_t first = 0;
-        std::vector<Key> keys;
+        std::size_t taken = 0;
+        TableKeyIndex<Key> index;
+        void Add(const Key& key, std::size_t position) {
+            index.Add(key, position);
+            ++taken;
+        }
     };
     std::optional<ReadKeys> m_readKeys;
 
