@@ -155,12 +155,12 @@ private:
         }
         readTextFallback(out, mayView, at, n);
     }
+    // `p` lies right behind its length, which gave `n`.
     static void SetText(TableText& out, const std::uint8_t* p, std::size_t n, bool mayView) {
-        const std::string_view text(reinterpret_cast<const char*>(p), n);
         if (mayView)
-            out.View(text.data(), text.size());
+            out.ViewBehindLength(p - 2);
         else
-            out.Copy(text);
+            out.Copy(std::string_view(reinterpret_cast<const char*>(p), n));
     }
     void readTextFallback(TableText& out, bool mayView, int at, int n);
     static bool IsUtf8(const std::uint8_t* p, std::size_t n);
@@ -223,7 +223,7 @@ private:
                 const std::string_view text(reinterpret_cast<const char*>(next), static_cast<std::size_t>(n));
                 if constexpr (std::is_same_v<F, TableText>) {
                     if (mayView)
-                        out.View(text.data(), text.size());
+                        out.ViewBehindLength(at);
                     else
                         out.Copy(text);
                 } else {

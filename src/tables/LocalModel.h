@@ -197,11 +197,8 @@ private:
         Block& operator=(const Block&) = delete;
         Block& operator=(Block&&) = delete;
         ~Block() {
-            // Forwards, fetching ahead: the records are usually no longer cached.
-            for (std::size_t i = 0; i < m_size; ++i) {
-                if (i + kPrefetchAhead < m_size) __builtin_prefetch(m_items + i + kPrefetchAhead);
-                m_items[i].T::~T();
-            }
+            // Forwards, the way the hardware fetches ahead.
+            for (std::size_t i = 0; i < m_size; ++i) m_items[i].T::~T();
             if (m_items) ::operator delete(m_items, kAlign);
         }
 

@@ -74,14 +74,12 @@ public:
 private:
     friend class LocalBean;
 
-    // Views `size` bytes at `at`, which must outlive this text and lie right
-    // behind their table-file length (two big-endian bytes, size + 2): that
-    // length is where a viewed text's size is kept. Other bytes are copied.
-    void View(const char* at, std::size_t size) {
-        if (size == 0 || FileLength(at) != size + 2) [[unlikely]]
-            return Copy(std::string_view(at, size));
+    // Views the text behind a table file's length at `length` (two big-endian
+    // bytes, the text's size + 2), which the caller has checked lies whole in
+    // a file that outlives this text. That length stays where the size is read.
+    void ViewBehindLength(const std::uint8_t* length) {
         Release();
-        m_bits = reinterpret_cast<std::uintptr_t>(at);
+        if (FileLength(length + 2) > 2) m_bits = reinterpret_cast<std::uintptr_t>(length + 2);
     }
     // Out of line: a record's reader inlines View() and Copy() for every text.
     [[gnu::noinline]] void Copy(std::string_view text) { Replace(text); }
@@ -115,7 +113,7 @@ private:
 
     bool Owned() const noexcept { return (m_bits & kOwned) != 0; }
     const char* Text() const noexcept { return reinterpret_cast<const char*>(m_bits & ~kOwned); }
-    static std::size_t FileLength(const char* text) noexcept {
+    static std::size_t FileLength(const void* text) noexcept {
         const auto* p = reinterpret_cast<const unsigned char*>(text);
         return static_cast<std::size_t>(p[-2]) << 8 | p[-1];
     }
