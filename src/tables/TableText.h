@@ -2,7 +2,8 @@
 // the table file the model keeps (as long as the record), so reading a row
 // allocates nothing for its texts. Every copy or move of a viewing text, and
 // every text set by hand, holds its own copy: a copied row or field outlives
-// the model safely.
+// the model safely. One word: a viewed text's size is the file's own length
+// just before it, an owned copy keeps its size just before its bytes.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +82,8 @@ private:
         Release();
         if (FileLength(length + 2) > 2) m_bits = reinterpret_cast<std::uintptr_t>(length + 2);
     }
-    // Out of line: a record's reader inlines View() and Copy() for every text.
+    // Out of line: a record's reader inlines ViewBehindLength() for every
+    // text, and a copy is the rare case there.
     [[gnu::noinline]] void Copy(std::string_view text) { Replace(text); }
 
     void Assign(std::string_view text) {

@@ -37,6 +37,17 @@ TEST(TableText, ComparesAndCopiesLikeAString) {
     EXPECT_EQ(moved.data(), held) << "a text of its own moves without a copy";
     EXPECT_TRUE(copy.empty());
 
+    // Past what a table file's two length bytes can say, and with a zero byte inside.
+    std::string big(70000, 'x');
+    big[123] = '\0';
+    TableText large = big;
+    EXPECT_EQ(large.size(), big.size());
+    EXPECT_EQ(large, big);
+    TableText largeCopy;
+    largeCopy = large;
+    EXPECT_EQ(largeCopy.view(), big);
+    EXPECT_EQ(TableText(std::string_view(big).substr(0, 1)).size(), 1u);
+
     moved = moved;
     EXPECT_EQ(moved, "Level2");
     moved = std::string_view(moved).substr(1);
