@@ -187,8 +187,7 @@ private:
     class Block {
     public:
         explicit Block(std::size_t capacity)
-            : m_items(static_cast<T*>(::operator new(capacity * sizeof(T), kAlign))),
-              m_capacity(capacity) {}
+            : m_items(static_cast<T*>(::operator new(capacity * sizeof(T), kAlign))), m_capacity(capacity) {}
         Block(Block&& other) noexcept
             : m_items(std::exchange(other.m_items, nullptr)),
               m_size(std::exchange(other.m_size, 0)),

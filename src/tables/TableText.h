@@ -109,7 +109,7 @@ private:
         return *this;
     }
     void Release() noexcept {
-        if (Owned()) delete[] (Text() - sizeof(std::uint32_t));
+        if (Owned()) delete[](Text() - sizeof(std::uint32_t));
         m_bits = 0;
     }
 
