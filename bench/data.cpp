@@ -3,12 +3,14 @@
 // the map export against the scene load, a 100k-row table read against a byte
 // scan of its file, and our Bson against nlohmann's BSON of the same value.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <numeric>
 #include <optional>
+#include <system_error>
 
 #include "BenchSupport.h"
 #include "leveldata/Bson.h"
@@ -81,11 +83,22 @@ void BM_LevelExport(benchmark::State& state) {
 // --- tables
 
 // A content folder holding a Levels_table of `rows` rows.
+// A folder of this process's own (two bench runs at once must not rewrite
+// each other's file mid-read), removed when the program ends.
+struct TableFolders {
+    std::map<int, fs::path> made;
+    ~TableFolders() {
+        std::error_code ignored;
+        for (auto& [rows, dir] : made) fs::remove_all(dir, ignored);
+    }
+};
+
 const fs::path& TableContent(int rows) {
-    static std::map<int, fs::path> made;
-    auto& dir = made[rows];
+    static TableFolders folders;
+    auto& dir = folders.made[rows];
     if (!dir.empty()) return dir;
-    dir = fs::temp_directory_path() / ("hopbeat-bench-table-" + std::to_string(rows));
+    dir = fs::temp_directory_path() /
+          ("hopbeat-bench-table-" + std::to_string(rows) + "-" + std::to_string(static_cast<long>(getpid())));
     fs::create_directories(dir / "ExcelData");
     std::string csv = "id,notes,levelName,titleName,isShow\n";
     for (int i = 0; i < rows; ++i)

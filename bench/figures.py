@@ -74,13 +74,16 @@ for what, name, small, big in [
     ("register + unregister handlers, 100k / 10k", "BM_RegisterUnregisterHandlers", "10000", "100000"),
 ]:
     figure(what, ratio(time(sim, f"{name}/{big}"), time(sim, f"{name}/{small}")), "<= 12", lambda v: v <= 12)
-    if name == "BM_DestroyObjects":
-        # The same from a warm cache: at 10k the set-up leaves every object
-        # cached, at 100k it cannot.
+    # The same from a warm cache: at 10k the set-up leaves most objects
+    # cached, at 100k it cannot.
+    if name in ("BM_LeaveLevel", "BM_DestroyObjects"):
         figure("  the same, starting with the set-up's objects cached",
                ratio(time(sim, f"{name}Warm/{big}"), time(sim, f"{name}Warm/{small}")), "(reference)", None)
 
 data = run("bench_data", ".")
+# The table read is milliseconds of memory traffic on both sides, which a
+# shared machine moves by tens of percent between runs: median of five.
+data.update(run("bench_data", "Table", repetitions=5))
 load = time(data, "BM_SceneLoad/10000")
 figure("scene load / bare JSON parse, 10k elements", ratio(load, time(data, "BM_SceneBareParse/10000")), "<= 1.5",
        lambda v: v <= 1.5)

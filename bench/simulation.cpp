@@ -106,22 +106,6 @@ void BM_SimulationFrame(benchmark::State& state) {
     state.counters["objects"] = double(w.objects().size());
 }
 
-// Leaving the level: every object of the scene destroyed at the frame end.
-void BM_LeaveLevel(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto level = std::make_unique<Bench::LoadedLevel>(LevelText(static_cast<int>(state.range(0))));
-        World& w = *level->world;
-        w.Step(kDt);
-        state.counters["objects"] = double(w.objects().size());
-        state.ResumeTiming();
-        w.DestroySceneObjects(w.scenes().activeSceneHandle());
-        state.PauseTiming();
-        level.reset();
-        state.ResumeTiming();
-    }
-}
-
 // Reads through twice the largest cache, so that what a set-up touched last
 // is no longer cached when the timed part starts (and nothing dirty is left
 // for the timed part to write back).
@@ -136,6 +120,31 @@ void EvictCaches() {
     for (std::size_t i = 0; i < junk.size(); i += 64) sum += junk[i];
     benchmark::DoNotOptimize(sum);
 }
+
+// Leaving the level: every object of the scene destroyed at the frame end.
+// The load has just written every object: most of the 10k level's objects
+// are still cached then and few of the 100k level's, so a warm start spares
+// the small case the memory misses the big one pays. A level is left after
+// it has been played, long after most of its objects were last touched, so
+// BM_LeaveLevel starts both sizes from a cold cache; BM_LeaveLevelWarm keeps
+// the warm start for reference.
+void LeaveLevel(benchmark::State& state, bool cold) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto level = std::make_unique<Bench::LoadedLevel>(LevelText(static_cast<int>(state.range(0))));
+        World& w = *level->world;
+        w.Step(kDt);
+        state.counters["objects"] = double(w.objects().size());
+        if (cold) EvictCaches();
+        state.ResumeTiming();
+        w.DestroySceneObjects(w.scenes().activeSceneHandle());
+        state.PauseTiming();
+        level.reset();
+        state.ResumeTiming();
+    }
+}
+void BM_LeaveLevel(benchmark::State& state) { LeaveLevel(state, true); }
+void BM_LeaveLevelWarm(benchmark::State& state) { LeaveLevel(state, false); }
 
 // N plain objects (a parent with two children each), destroyed in one frame.
 // The set-up has just written every object: 10k roots' objects all fit in
@@ -192,6 +201,7 @@ void BM_RegisterUnregisterHandlers(benchmark::State& state) {
 
 BENCHMARK(BM_SimulationFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LeaveLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LeaveLevelWarm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DestroyObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DestroyObjectsWarm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RegisterUnregisterHandlers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
