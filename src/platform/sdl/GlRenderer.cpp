@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "platform/World.h"
@@ -247,31 +249,11 @@ void GlRenderer::SetDebugDrawing(bool on) {
 }
 
 namespace {
-// Grows `s` to the smallest sphere around it and another; false when the
-// other was inside already, found without a square root.
-bool Enclose(Vec4& s, Vec3 c, float r) {
-    if (s.w < 0) {
-        s = {c.x, c.y, c.z, r};
-        return true;
-    }
-    Vec3 to{c.x - s.x, c.y - s.y, c.z - s.z};
-    float d2 = to.SqrLength();
-    if (r <= s.w && d2 <= (s.w - r) * (s.w - r)) return false;
-    float d = std::sqrt(d2);
-    if (d + s.w <= r) {
-        s = {c.x, c.y, c.z, r};
-        return true;
-    }
-    // A little over the least, so that rounding does not leave the sphere
-    // just short of what it was grown to hold, to be grown again next time.
-    float nr = (d + s.w + r) * 0.5f * (1 + 1e-5f);
-    float k = (nr - s.w) / d;
-    s = {s.x + to.x * k, s.y + to.y * k, s.z + to.z * k, nr};
-    return true;
-}
 constexpr int kChunk = 64;
-// Children per node of the bounds tree above the chunks.
-constexpr int kFanBits = 4, kFan = 1 << kFanBits;
+// Children per node of the bounds tree above the chunks: 1 << kFanBits.
+constexpr int kFanBits = 4;
+Vec3 Min(Vec3 a, Vec3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
+Vec3 Max(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
 }  // namespace
 
 bool GlRenderer::Refresh(Item& it, bool look) {
@@ -326,11 +308,8 @@ bool GlRenderer::Refresh(Item& it, bool look) {
     if (!same) return false;
     if (it.slot >= 0) {
         m_staticBounds[static_cast<std::size_t>(it.slot)] = {it.center.x, it.center.y, it.center.z, it.radius};
-        // Mostly a move stays inside its chunk's sphere.
-        const Vec4& s = m_nodeSphere[static_cast<std::size_t>(it.chunk)];
-        Vec3 to{it.center.x - s.x, it.center.y - s.y, it.center.z - s.z};
-        if (!(it.radius <= s.w && to.SqrLength() <= (s.w - it.radius) * (s.w - it.radius)))
-            Grow(it.chunk, it.center, it.radius);
+        // Mostly a move stays inside its chunk's box.
+        if (!Holds(0, it.chunk, it.center, {it.radius, it.radius, it.radius})) Grow(it.chunk, it.center, it.radius);
         Chunk& ch = m_chunks[static_cast<std::size_t>(it.chunk)];
         if (!ch.dirty) {
             ch.dirty = true;
@@ -341,14 +320,52 @@ bool GlRenderer::Refresh(Item& it, bool look) {
 }
 
 void GlRenderer::Grow(int chunk, Vec3 center, float radius) {
+    Vec3 lo = center - Vec3{radius, radius, radius}, hi = center + Vec3{radius, radius, radius};
     int node = chunk;
-    for (const Level& level : m_levels) {
-        Vec4& s = m_nodeSphere[static_cast<std::size_t>(level.first + node)];
-        if (!Enclose(s, center, radius)) return;
-        center = {s.x, s.y, s.z};
-        radius = s.w;
+    for (int level = 0; level < static_cast<int>(m_levels.size()); ++level) {
+        const NodeBlock& b =
+            m_nodes[static_cast<std::size_t>(m_levels[static_cast<std::size_t>(level)].first + (node >> kFanBits))];
+        int k = node & (kFan - 1);
+        if (b.hx[k] >= 0) {
+            // The caller found the chunk too small.
+            if (level > 0 && Holds(level, node, (lo + hi) * 0.5f, (hi - lo) * 0.5f)) return;
+            Vec3 c{b.cx[k], b.cy[k], b.cz[k]}, h{b.hx[k], b.hy[k], b.hz[k]};
+            lo = Min(lo, c - h);
+            hi = Max(hi, c + h);
+        }
+        SetBox(level, node, lo, hi);
+        // The parent must hold this node's box as stored, a little larger.
+        const NodeBlock& nb =
+            m_nodes[static_cast<std::size_t>(m_levels[static_cast<std::size_t>(level)].first + (node >> kFanBits))];
+        Vec3 c{nb.cx[k], nb.cy[k], nb.cz[k]}, h{nb.hx[k], nb.hy[k], nb.hz[k]};
+        lo = c - h;
+        hi = c + h;
         node >>= kFanBits;
     }
+}
+
+bool GlRenderer::Holds(int level, int node, Vec3 center, Vec3 half) const {
+    const NodeBlock& b =
+        m_nodes[static_cast<std::size_t>(m_levels[static_cast<std::size_t>(level)].first + (node >> kFanBits))];
+    int k = node & (kFan - 1);
+    return b.hx[k] >= 0 && std::abs(center.x - b.cx[k]) + half.x <= b.hx[k] &&
+           std::abs(center.y - b.cy[k]) + half.y <= b.hy[k] && std::abs(center.z - b.cz[k]) + half.z <= b.hz[k];
+}
+
+void GlRenderer::SetBox(int level, int node, Vec3 lo, Vec3 hi) {
+    NodeBlock& b =
+        m_nodes[static_cast<std::size_t>(m_levels[static_cast<std::size_t>(level)].first + (node >> kFanBits))];
+    int k = node & (kFan - 1);
+    Vec3 c = (lo + hi) * 0.5f;
+    // Far more than the rounding of a plane distance at these coordinates,
+    // and far too little to matter to culling.
+    auto half = [](float l, float h, float c) { return (h - l) * 0.5f + 4e-6f * (std::abs(c) + (h - l)) + 1e-6f; };
+    b.cx[k] = c.x;
+    b.cy[k] = c.y;
+    b.cz[k] = c.z;
+    b.hx[k] = half(lo.x, hi.x, c.x);
+    b.hy[k] = half(lo.y, hi.y, c.y);
+    b.hz[k] = half(lo.z, hi.z, c.z);
 }
 
 void GlRenderer::Rebuild(const World& world, const SceneContents& scene) {
@@ -370,6 +387,7 @@ void GlRenderer::Rebuild(const World& world, const SceneContents& scene) {
 }
 
 void GlRenderer::Layout() {
+    static_assert(kFan == 1 << kFanBits);
     m_relayout = false;
     m_uploadAll = true;
     int chunks = static_cast<int>((m_items.size() + kChunk - 1) / kChunk);
@@ -406,8 +424,7 @@ void GlRenderer::Layout() {
     std::vector<int> fill = std::move(start);
     m_static.resize(static_cast<std::size_t>(total));
     m_staticBounds.resize(static_cast<std::size_t>(total));
-    // Bounds of each node: the box around its spheres, then the sphere
-    // around that box.
+    // Bounds of each chunk: the box around its items' spheres.
     struct Box {
         Vec3 lo, hi;
         bool any = false;
@@ -421,11 +438,6 @@ void GlRenderer::Layout() {
             }
             lo = {std::min(lo.x, l.x), std::min(lo.y, l.y), std::min(lo.z, l.z)};
             hi = {std::max(hi.x, h.x), std::max(hi.y, h.y), std::max(hi.z, h.z)};
-        }
-        Vec4 Sphere() const {
-            if (!any) return {0, 0, 0, -1};
-            Vec3 c = (lo + hi) * 0.5f;
-            return {c.x, c.y, c.z, Vec3::Distance(hi, c)};
         }
     };
     std::vector<Box> box(static_cast<std::size_t>(chunks));
@@ -442,30 +454,34 @@ void GlRenderer::Layout() {
         ch.groups |= 1u << it.group;
         m_usedGroups |= 1u << it.group;
     }
-    // The tree, chunks first, up to a single root.
+    // The tree, chunks first, up to a single root. Every node starts empty,
+    // the spare places of a level's last block too.
     m_levels.clear();
-    m_nodeSphere.clear();
-    m_nodeOpaque.clear();
-    for (int c = 0; c < chunks; ++c) {
-        m_nodeSphere.push_back(box[static_cast<std::size_t>(c)].Sphere());
-        m_nodeOpaque.push_back(m_chunks[static_cast<std::size_t>(c)].opaque);
+    int blocks = 0;
+    for (int count = chunks;; count = (count + kFan - 1) / kFan) {
+        m_levels.push_back({blocks, count});
+        blocks += (count + kFan - 1) / kFan;
+        if (count <= 1) break;
     }
-    m_levels.push_back({0, chunks});
-    while (m_levels.back().count > 1) {
-        const Level below = m_levels.back();
-        Level up{static_cast<int>(m_nodeSphere.size()), (below.count + kFan - 1) / kFan};
-        for (int n = 0; n < up.count; ++n) {
-            Box b;
-            int opaque = 0;
-            for (int k = n * kFan; k < std::min((n + 1) * kFan, below.count); ++k) {
-                Vec4 s = m_nodeSphere[static_cast<std::size_t>(below.first + k)];
-                if (s.w >= 0) b.Add({s.x, s.y, s.z}, s.w);
-                opaque += m_nodeOpaque[static_cast<std::size_t>(below.first + k)];
+    m_nodes.assign(static_cast<std::size_t>(blocks), NodeBlock{});
+    for (NodeBlock& b : m_nodes) std::fill(std::begin(b.hx), std::end(b.hx), -1.0f);
+    for (int c = 0; c < chunks; ++c)
+        if (box[static_cast<std::size_t>(c)].any)
+            SetBox(0, c, box[static_cast<std::size_t>(c)].lo, box[static_cast<std::size_t>(c)].hi);
+    for (int level = 1; level < static_cast<int>(m_levels.size()); ++level) {
+        const Level below = m_levels[static_cast<std::size_t>(level - 1)];
+        for (int n = 0; n < m_levels[static_cast<std::size_t>(level)].count; ++n) {
+            const NodeBlock& b = m_nodes[static_cast<std::size_t>(below.first + n)];
+            Box all;
+            for (int k = 0; k < kFan; ++k) {
+                if (b.hx[k] < 0) continue;
+                Vec3 c{b.cx[k], b.cy[k], b.cz[k]}, h{b.hx[k], b.hy[k], b.hz[k]};
+                all.Add(c, 0);
+                all.lo = Min(all.lo, c - h);
+                all.hi = Max(all.hi, c + h);
             }
-            m_nodeSphere.push_back(b.Sphere());
-            m_nodeOpaque.push_back(opaque);
+            if (all.any) SetBox(level, n, all.lo, all.hi);
         }
-        m_levels.push_back(up);
     }
 }
 
@@ -638,29 +654,54 @@ void GlRenderer::FlushSpan(Pass& pass) {
     m_spanBegin = m_spanEnd = 0;
 }
 
-void GlRenderer::CullNode(int level, int node, unsigned mask, Pass& pass) {
+void GlRenderer::CullBlock(int level, int block, unsigned mask, Pass& pass) {
     const Level& at = m_levels[static_cast<std::size_t>(level)];
-    const Vec4 s = m_nodeSphere[static_cast<std::size_t>(at.first + node)];
-    if (s.w < 0) return;
+    const NodeBlock& b = m_nodes[static_cast<std::size_t>(at.first + block)];
+    Hint(&b, sizeof b);
+    // Each child's planes still to test, all children a plane at a time; a
+    // child outside one has none left and is marked out.
+    std::int32_t left[kFan], out[kFan];
+    for (int k = 0; k < kFan; ++k) {
+        left[k] = static_cast<std::int32_t>(mask);
+        out[k] = b.hx[k] < 0;
+    }
     for (unsigned bits = mask; bits; bits &= bits - 1) {
         int i = std::countr_zero(bits);
-        float d = PlaneDistance(m_planes[static_cast<std::size_t>(i)], s.x, s.y, s.z);
-        if (d < -s.w) {
-            m_stats.culled += m_nodeOpaque[static_cast<std::size_t>(at.first + node)];
-            return;
+        const Vec4& p = m_planes[static_cast<std::size_t>(i)];
+        const float ax = std::abs(p.x), ay = std::abs(p.y), az = std::abs(p.z);
+        const auto drop = static_cast<std::int32_t>(~(1u << i));
+        for (int k = 0; k < kFan; ++k) {
+            float d = p.x * b.cx[k] + p.y * b.cy[k] + p.z * b.cz[k] + p.w;
+            float e = ax * b.hx[k] + ay * b.hy[k] + az * b.hz[k];
+            out[k] |= d < -e;
+            // Wholly on the inner side: nothing under it need test this plane.
+            left[k] &= d >= e ? drop : -1;
         }
-        // Wholly on the inner side: nothing under it need test this plane.
-        if (d >= s.w) mask &= ~(1u << i);
     }
-    if (mask == 0) {
-        int chunks = m_levels.front().count;
-        int first = node << (kFanBits * level);
-        AddSpan(first, std::min(chunks, first + (1 << (kFanBits * level))), pass);
-    } else if (level == 0) {
-        CullChunk(node, mask, pass);
-    } else {
-        int below = m_levels[static_cast<std::size_t>(level - 1)].count;
-        for (int k = node * kFan; k < std::min(below, (node + 1) * kFan); ++k) CullNode(level - 1, k, mask, pass);
+    const int count = std::min(kFan, at.count - block * kFan);
+    // What is looked at next is asked for before any of it is needed.
+    for (int k = 0; k < count; ++k) {
+        if (out[k] || left[k] == 0) continue;
+        int node = block * kFan + k;
+        if (level > 0)
+            PrefetchLines(
+                &m_nodes[static_cast<std::size_t>(m_levels[static_cast<std::size_t>(level - 1)].first + node)],
+                sizeof(NodeBlock));
+        else
+            __builtin_prefetch(&m_chunkStart[static_cast<std::size_t>(node * kGroups)]);
+    }
+    const int chunks = m_levels.front().count;
+    for (int k = 0; k < count; ++k) {
+        if (out[k]) continue;
+        int node = block * kFan + k;
+        if (left[k] == 0) {
+            int first = node << (kFanBits * level);
+            AddSpan(first, std::min(chunks, first + (1 << (kFanBits * level))), pass);
+        } else if (level == 0) {
+            CullChunk(node, static_cast<unsigned>(left[k]), pass);
+        } else {
+            CullBlock(level - 1, node, static_cast<unsigned>(left[k]), pass);
+        }
     }
 }
 
@@ -684,7 +725,6 @@ void GlRenderer::CullChunk(int chunk, unsigned mask, Pass& pass) {
                     break;
                 }
             if (seen) continue;
-            ++m_stats.culled;
             AddRun(pass, g, run, i);
             run = i + 1;
         }
@@ -718,10 +758,7 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
     // chunks under it, one partly in view what its children add.
     for (auto& r : pass.runs) r.clear();
     m_spanBegin = m_spanEnd = 0;
-    if (!m_levels.empty()) {
-        int top = static_cast<int>(m_levels.size()) - 1;
-        for (int n = 0; n < m_levels.back().count; ++n) CullNode(top, n, (1u << planes.size()) - 1, pass);
-    }
+    if (!m_nodes.empty()) CullBlock(static_cast<int>(m_levels.size()) - 1, 0, (1u << planes.size()) - 1, pass);
     FlushSpan(pass);
     int drawn = 0;
     for (int g = 0; g < kGroups; ++g)
@@ -729,6 +766,8 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
             pass.opaque.push_back({g / 2, (g % 2) == 1, r.first, r.count, false});
             drawn += r.count;
         }
+    // Every opaque item is in a run or out of view.
+    m_stats.culled += static_cast<int>(m_static.size()) - drawn;
 
     // Transparent ones sorted far to near and grouped where neighbours share
     // a mesh.
@@ -803,8 +842,6 @@ void GlRenderer::Prepare(World& world, int width, int height) {
     HintAll(m_cameras);
     HintAll(m_passes);
     HintAll(m_levels);
-    HintAll(m_nodeSphere);
-    HintAll(m_nodeOpaque);
 
     std::vector<Camera*>& cameras = m_cameras;
     cameras.assign(scene.cameras.begin(), scene.cameras.end());

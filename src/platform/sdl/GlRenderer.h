@@ -101,7 +101,7 @@ private:
     };
     // A run of neighbouring items culled together first: a level's tiles lie
     // in order, so most chunks are wholly in or wholly out of view. Its
-    // bounds are node 0-level in m_nodeSphere.
+    // bounds are level 0's nodes in m_nodes.
     struct Chunk {
         int opaque = 0;
         unsigned groups = 0;  // bit per group with items here
@@ -140,12 +140,19 @@ private:
     bool Refresh(Item& it, bool look);
     // Grows a chunk's bounds, and its ancestors', to hold a sphere.
     void Grow(int chunk, Vec3 center, float radius);
+    // Whether node `node` of level `level` holds the box around `center`
+    // with half sizes `half`.
+    bool Holds(int level, int node, Vec3 center, Vec3 half) const;
+    // Sets a node's box from its corners, a little larger so that culling
+    // with it never decides otherwise than testing what is inside would.
+    void SetBox(int level, int node, Vec3 lo, Vec3 hi);
     // Orders the static data by group, then chunk, then item, and builds
     // the bounds tree over the chunks.
     void Layout();
-    // Culls one node of the tree and what is under it against the planes in
-    // `mask` (the ones its ancestors straddle), adding what is seen to runs.
-    void CullNode(int level, int node, unsigned mask, Pass& pass);
+    // Culls the up to kFan nodes of one block of the tree, and what is under
+    // them, against the planes in `mask` (the ones their parent straddles),
+    // adding what is seen to runs.
+    void CullBlock(int level, int block, unsigned mask, Pass& pass);
     void CullChunk(int chunk, unsigned mask, Pass& pass);
     // Wholly seen chunks are gathered into spans [m_spanBegin, m_spanEnd):
     // one range of the static data per group.
@@ -195,14 +202,21 @@ private:
     std::vector<int> m_chunkStart;
     unsigned m_usedGroups = 0;
     // The bounds tree: level 0 is the chunks, each node above holds up to
-    // kFan of the level below. Spheres (radius < 0: no opaque item) and
-    // opaque counts of all levels, level by level.
+    // kFan of the level below. A node's bounds are a box: a level's tiles
+    // make long thin runs, which a sphere bounds badly. Nodes sit in blocks
+    // of kFan siblings, coordinate by coordinate, so one pass tests a whole
+    // block against a plane; a half size < 0 marks a node with no opaque
+    // item. The children of node n are block n of the level below.
+    static constexpr int kFan = 16;
+    struct alignas(64) NodeBlock {
+        float cx[kFan], cy[kFan], cz[kFan];  // centres
+        float hx[kFan], hy[kFan], hz[kFan];  // half sizes
+    };
     struct Level {
-        int first = 0, count = 0;
+        int first = 0, count = 0;  // first block in m_nodes, nodes
     };
     std::vector<Level> m_levels;
-    std::vector<Vec4> m_nodeSphere;
-    std::vector<int> m_nodeOpaque;
+    std::vector<NodeBlock> m_nodes;
     std::vector<int> m_dirtyChunks;
     bool m_uploadAll = true, m_relayout = false;
     unsigned m_contents = 0;
