@@ -1,6 +1,8 @@
 // What the renderer draws, read straight back from an off-screen window.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "OffscreenGl.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/fx/TrailRenderer.h"
@@ -202,6 +204,33 @@ TEST_F(GlRendererTest, ParticlesAreDrawnBlended) {
     EXPECT_EQ(gl.renderer.stats().particles, 5);
     EXPECT_TRUE(Near(f.at(kW / 2, kH / 2), {255, 255, 0}, 5)) << ToText(f.at(kW / 2, kH / 2));
     EXPECT_TRUE(Near(f.at(20, 20), {0, 0, 0})) << "soft round particles, not the whole screen";
+}
+
+// A particle whose place is not a number has no depth to sort by: it is left
+// out, and the sort of the others stays well defined.
+TEST_F(GlRendererTest, ParticlesAtNoPlaceAreLeftOut) {
+    SKIP_WITHOUT_GL(gl);
+    World world;
+    AddCamera(world, {0, 0, 0, 1});
+    auto emit = [&](Vec3 at, int count) {
+        GameObject& g = world.CreateObject("fx");
+        g.SetPosition(at);
+        auto& ps = g.AddComponent<ParticleSystem>();
+        ps.startSpeed = 0;
+        ps.startSize = 1.5f;
+        ps.startLifetime = 10;
+        ps.startColor = ps.endColor = {1, 1, 0, 1};
+        ps.burstCount = count;
+        ps.emissionRate = 0;
+        ps.Play();
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    emit({nan, 0, 0}, 40);
+    emit({0, 0, 0}, 5);
+    emit({0, nan, 1}, 40);
+    Frame f = gl.Draw(world);
+    EXPECT_EQ(gl.renderer.stats().particles, 5);
+    EXPECT_TRUE(Near(f.at(kW / 2, kH / 2), {255, 255, 0}, 5)) << ToText(f.at(kW / 2, kH / 2));
 }
 
 TEST_F(GlRendererTest, TrailsFollowTheirObject) {

@@ -570,6 +570,8 @@ void GlRenderer::PrepareParticles(const SceneContents& scene, Pass& pass) {
         for (const Particle& p : ps->particles()) {
             if (p.color.a <= 0 || !(p.size > 0)) continue;
             float depth = d0 * p.position.x + d1 * p.position.y + d2 * p.position.z + d3;
+            // No depth, no place to draw it; a NaN would also break the sort's ordering.
+            if (!std::isfinite(depth)) continue;
             m_particleSort.push_back({depth, static_cast<int>(m_particleRefs.size())});
             m_particleRefs.push_back(&p);
         }
