@@ -1,14 +1,12 @@
 #include "app/EventSystemManager.h"
 
 #include <algorithm>
-#include <bit>
 
 void EventSystemManager::Index::Insert(std::uint64_t hash, std::uint64_t seq) {
     // At most half full, so probe runs stay short.
     if ((used + 1) * 2 > cells.size()) {
         std::vector<Cell> old(std::max<std::size_t>(16, cells.size() * 2), Cell{0, kFree});
         old.swap(cells);
-        runShift = 64 - (std::countr_zero(cells.size()) - 2);
         used = 0;
         for (const Cell& c : old)
             if (c.seq != kFree) Insert(c.hash, c.seq);

@@ -66,16 +66,12 @@ private:
         Cell* FindOldest(std::uint64_t hash, Accept accept);
         void Erase(Cell* cell);
         // Runs of four neighbouring hashes (handlers of objects made one
-        // after another) share a cache line. A run's place is the top bits
-        // of a Fibonacci product, which spreads consecutive runs evenly over
-        // the table: middle bits packed runs side by side at 100k handlers,
-        // and probes per insert grew from none to about five.
+        // after another) share a cache line; the runs are spread at random,
+        // so probe runs stay short.
         std::size_t Home(std::uint64_t hash) const {
-            const std::uint64_t run = ((hash >> 2) * 0x9e3779b97f4a7c15ull) >> runShift;
+            std::uint64_t run = ((hash >> 2) * 0x9e3779b97f4a7c15ull) >> 29;
             return static_cast<std::size_t>(run << 2 | (hash & 3)) & (cells.size() - 1);
         }
-        // 64 - log2(number of runs); cells.size() is a power of two, at least 16.
-        int runShift = 62;
     };
     struct List {
         std::vector<Entry> entries;

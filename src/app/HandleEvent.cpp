@@ -28,6 +28,6 @@ std::size_t HandleEvent::Hash() const {
     // The target is added unmixed: handlers of objects made together (the
     // usual case) get neighbouring hashes, which the bus's index keeps in
     // neighbouring cells.
-    std::uint64_t who = inWorld() ? m_life.slot : reinterpret_cast<std::uintptr_t>(m_target) >> 2;
+    std::uint64_t who = inWorld() ? m_life.slot : reinterpret_cast<std::uintptr_t>(m_target) >> 3;
     return static_cast<std::size_t>(h + who);
 }
