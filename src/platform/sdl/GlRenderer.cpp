@@ -334,10 +334,8 @@ void GlRenderer::Grow(int chunk, Vec3 center, float radius) {
             hi = Max(hi, c + h);
         }
         SetBox(level, node, lo, hi);
-        // The parent must hold this node's box as stored, a little larger.
-        const NodeBlock& nb =
-            m_nodes[static_cast<std::size_t>(m_levels[static_cast<std::size_t>(level)].first + (node >> kFanBits))];
-        Vec3 c{nb.cx[k], nb.cy[k], nb.cz[k]}, h{nb.hx[k], nb.hy[k], nb.hz[k]};
+        // The parent must hold this node's box as stored (in `b`), a little larger.
+        Vec3 c{b.cx[k], b.cy[k], b.cz[k]}, h{b.hx[k], b.hy[k], b.hz[k]};
         lo = c - h;
         hi = c + h;
         node >>= kFanBits;
