@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <optional>
 
 #include "platform/World.h"
 #include "platform/fx/ParticleSystem.h"
@@ -250,8 +249,6 @@ void GlRenderer::SetDebugDrawing(bool on) {
 
 namespace {
 constexpr int kChunk = 64;
-// Children per node of the bounds tree above the chunks: 1 << kFanBits.
-constexpr int kFanBits = 4;
 Vec3 Min(Vec3 a, Vec3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
 Vec3 Max(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
 }  // namespace
@@ -278,9 +275,12 @@ bool GlRenderer::Refresh(Item& it, bool look) {
                                                   : m_itemInst[static_cast<std::size_t>(&it - m_items.data())];
     int group = -1;
     if (shape >= 0 && shape < MeshBuilder::kShapeCount) {
-        std::optional<Mat4> blended;
-        if (moved && m_alpha < 1) blended = go.InterpolatedMatrix(m_alpha);
-        const Mat4& m = blended ? *blended : go.localToWorldMatrix();
+        const Mat4* drawn = &go.localToWorldMatrix();
+        if (moved && m_alpha < 1) {
+            m_blended = go.InterpolatedMatrix(m_alpha);
+            drawn = &m_blended;
+        }
+        const Mat4& m = *drawn;
         // A broken transform must not poison the frame.
         if (Finite(m.m.data())) {
             Vec3 cx{m.m[0], m.m[1], m.m[2]}, cy{m.m[4], m.m[5], m.m[6]}, cz{m.m[8], m.m[9], m.m[10]};
@@ -307,7 +307,7 @@ bool GlRenderer::Refresh(Item& it, bool look) {
     it.transparent = transparent;
     if (!same) return false;
     if (it.slot >= 0) {
-        m_staticBounds[static_cast<std::size_t>(it.slot)] = {it.center.x, it.center.y, it.center.z, it.radius};
+        SetBounds(it.slot, it.center, it.radius);
         // Mostly a move stays inside its chunk's box.
         if (!Holds(0, it.chunk, it.center, {it.radius, it.radius, it.radius})) Grow(it.chunk, it.center, it.radius);
         Chunk& ch = m_chunks[static_cast<std::size_t>(it.chunk)];
@@ -317,6 +317,15 @@ bool GlRenderer::Refresh(Item& it, bool look) {
         }
     }
     return true;
+}
+
+void GlRenderer::SetBounds(int slot, Vec3 center, float radius) {
+    BoundsQuad& q = m_staticBounds[static_cast<std::size_t>(slot >> 2)];
+    int k = slot & 3;
+    q.x[k] = center.x;
+    q.y[k] = center.y;
+    q.z[k] = center.z;
+    q.r[k] = radius;
 }
 
 void GlRenderer::Grow(int chunk, Vec3 center, float radius) {
@@ -342,14 +351,6 @@ void GlRenderer::Grow(int chunk, Vec3 center, float radius) {
     }
 }
 
-bool GlRenderer::Holds(int level, int node, Vec3 center, Vec3 half) const {
-    const NodeBlock& b =
-        m_nodes[static_cast<std::size_t>(m_levels[static_cast<std::size_t>(level)].first + (node >> kFanBits))];
-    int k = node & (kFan - 1);
-    return b.hx[k] >= 0 && std::abs(center.x - b.cx[k]) + half.x <= b.hx[k] &&
-           std::abs(center.y - b.cy[k]) + half.y <= b.hy[k] && std::abs(center.z - b.cz[k]) + half.z <= b.hz[k];
-}
-
 void GlRenderer::SetBox(int level, int node, Vec3 lo, Vec3 hi) {
     NodeBlock& b =
         m_nodes[static_cast<std::size_t>(m_levels[static_cast<std::size_t>(level)].first + (node >> kFanBits))];
@@ -364,6 +365,20 @@ void GlRenderer::SetBox(int level, int node, Vec3 lo, Vec3 hi) {
     b.hx[k] = half(lo.x, hi.x, c.x);
     b.hy[k] = half(lo.y, hi.y, c.y);
     b.hz[k] = half(lo.z, hi.z, c.z);
+}
+
+void GlRenderer::PrefetchItem(const GameObject& g) {
+    // The object itself was just moved, so its lines are at hand; what its
+    // item leads to is not.
+    auto obj = static_cast<std::size_t>(g.objectIndex());
+    if (obj >= m_itemOfObject.size() || m_itemOfObject[obj] < 0) return;
+    const Item& it = m_items[static_cast<std::size_t>(m_itemOfObject[obj])];
+    __builtin_prefetch(&it);
+    if (it.slot >= 0 && !it.transparent) {
+        const Instance* inst = &m_static[static_cast<std::size_t>(it.slot)];
+        __builtin_prefetch(inst, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(inst + 1) - 1, 1);
+    }
 }
 
 void GlRenderer::Rebuild(const World& world, const SceneContents& scene) {
@@ -385,7 +400,6 @@ void GlRenderer::Rebuild(const World& world, const SceneContents& scene) {
 }
 
 void GlRenderer::Layout() {
-    static_assert(kFan == 1 << kFanBits);
     m_relayout = false;
     m_uploadAll = true;
     int chunks = static_cast<int>((m_items.size() + kChunk - 1) / kChunk);
@@ -421,7 +435,7 @@ void GlRenderer::Layout() {
             m_chunkStart[static_cast<std::size_t>(c * kGroups + g)] = start[static_cast<std::size_t>(g * stride + c)];
     std::vector<int> fill = std::move(start);
     m_static.resize(static_cast<std::size_t>(total));
-    m_staticBounds.resize(static_cast<std::size_t>(total));
+    m_staticBounds.assign(static_cast<std::size_t>((total + 3) / 4), BoundsQuad{});
     // Bounds of each chunk: the box around its items' spheres.
     struct Box {
         Vec3 lo, hi;
@@ -445,7 +459,7 @@ void GlRenderer::Layout() {
         int& at = fill[static_cast<std::size_t>(it.group * stride + it.chunk)];
         it.slot = at++;
         m_static[static_cast<std::size_t>(it.slot)] = m_itemInst[static_cast<std::size_t>(&it - m_items.data())];
-        m_staticBounds[static_cast<std::size_t>(it.slot)] = {it.center.x, it.center.y, it.center.z, it.radius};
+        SetBounds(it.slot, it.center, it.radius);
         Chunk& ch = m_chunks[static_cast<std::size_t>(it.chunk)];
         box[static_cast<std::size_t>(it.chunk)].Add(it.center, it.radius);
         ++ch.opaque;
@@ -497,10 +511,8 @@ void GlRenderer::Gather(World& world, const SceneContents& scene) {
     } else {
         for (std::size_t k = 0; k < changed.size(); ++k) {
             // The objects ahead are fetched while this one is worked on.
-            constexpr std::size_t kAhead = 16;
-            if (k + kAhead < changed.size()) {
-                PrefetchLines(changed[k + kAhead], sizeof(GameObject));
-            }
+            constexpr std::size_t kAhead = 8;
+            if (k + kAhead < changed.size()) PrefetchItem(*changed[k + kAhead]);
             GameObject* g = changed[k];
             auto obj = static_cast<std::size_t>(g->objectIndex());
             if (obj >= m_itemOfObject.size() || m_itemOfObject[obj] < 0) continue;
@@ -714,21 +726,30 @@ void GlRenderer::CullChunk(int chunk, unsigned mask, Pass& pass) {
     Hint(&m_chunks[static_cast<std::size_t>(chunk)], sizeof(Chunk));
     for (unsigned bits = m_chunks[static_cast<std::size_t>(chunk)].groups; bits; bits &= bits - 1) {
         int g = std::countr_zero(bits);
-        int run = from[g];
-        Hint(&m_staticBounds[static_cast<std::size_t>(from[g])], (to[g] - from[g]) * sizeof(Vec4));
-        for (int i = from[g]; i < to[g]; ++i) {
-            const Vec4& b = m_staticBounds[static_cast<std::size_t>(i)];
-            bool seen = true;
-            for (unsigned planes = mask; planes; planes &= planes - 1)
-                if (PlaneDistance(m_planes[static_cast<std::size_t>(std::countr_zero(planes))], b.x, b.y, b.z) < -b.w) {
-                    seen = false;
-                    break;
-                }
-            if (seen) continue;
-            AddRun(pass, g, run, i);
-            run = i + 1;
+        const int first = from[g], end = to[g];
+        if (end <= first) continue;
+        int run = first;
+        const int q0 = first >> 2, q1 = (end - 1) >> 2;
+        Hint(&m_staticBounds[static_cast<std::size_t>(q0)], (q1 - q0 + 1) * sizeof(BoundsQuad));
+        for (int q = q0; q <= q1; ++q) {
+            const BoundsQuad& b = m_staticBounds[static_cast<std::size_t>(q)];
+            using Mask = std::int32_t __attribute__((vector_size(16)));
+            Mask out{};
+            for (unsigned planes = mask; planes; planes &= planes - 1) {
+                const Vec4& p = m_planes[static_cast<std::size_t>(std::countr_zero(planes))];
+                out |= p.x * b.x + p.y * b.y + p.z * b.z + p.w < -b.r;
+            }
+            // Lanes of this group only: its first and last quads may hold others.
+            const int base = q * 4, lo = std::max(first - base, 0), hi = std::min(end - base, 4);
+            unsigned gone = static_cast<unsigned>((out[0] & 1) | (out[1] & 2) | (out[2] & 4) | (out[3] & 8));
+            gone &= ((1u << hi) - 1) & ~((1u << lo) - 1);
+            for (; gone; gone &= gone - 1) {
+                int i = base + std::countr_zero(gone);
+                AddRun(pass, g, run, i);
+                run = i + 1;
+            }
         }
-        AddRun(pass, g, run, to[g]);
+        AddRun(pass, g, run, end);
     }
 }
 
@@ -807,7 +828,32 @@ void GlRenderer::Hint(const void* p, std::size_t bytes) {
     if (p && bytes > 0 && m_hintCount < m_hints.size()) m_hints[m_hintCount++] = {p, bytes};
 }
 
+void GlRenderer::PrefetchCode() {
+#if defined(__GNUC__) && !defined(__clang__)
+    // After the driver's Submit the frame's own code has left the caches as
+    // well, and a code miss stalls the front end one line after another.
+    // The frame's functions sit together in this file; their lines are asked
+    // for at once, as data, which also brings them into the unified cache.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    const std::uintptr_t ends[] = {
+        reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(this->*(&GlRenderer::Gather))),
+        reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(this->*(&GlRenderer::PreparePass))),
+        reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(this->*(&GlRenderer::CullBlock))),
+        reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(this->*(&GlRenderer::Render))),
+    };
+#pragma GCC diagnostic pop
+    auto [lo, hi] = std::minmax_element(std::begin(ends), std::end(ends));
+    // Bounded, should a build lay the functions out far apart.
+    constexpr std::uintptr_t kMaxBytes = 48 * 1024;
+    const std::uintptr_t end = std::min(*hi, *lo + kMaxBytes);
+    for (std::uintptr_t at = *lo & ~std::uintptr_t{63}; at < end; at += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(at));
+#endif
+}
+
 void GlRenderer::PrefetchHints(const World& world) {
+    PrefetchCode();
     PrefetchLines(this, sizeof *this);
     PrefetchLines(&world, sizeof world);
     for (std::size_t i = 0; i < m_hintCount; ++i) PrefetchLines(m_hints[i].p, m_hints[i].bytes);

@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,15 @@ private:
     void Grow(int chunk, Vec3 center, float radius);
     // Whether node `node` of level `level` holds the box around `center`
     // with half sizes `half`.
-    bool Holds(int level, int node, Vec3 center, Vec3 half) const;
+    bool Holds(int level, int node, Vec3 center, Vec3 half) const {
+        const NodeBlock& b =
+            m_nodes[static_cast<std::size_t>(m_levels[static_cast<std::size_t>(level)].first + (node >> kFanBits))];
+        int k = node & (kFan - 1);
+        return b.hx[k] >= 0 && std::abs(center.x - b.cx[k]) + half.x <= b.hx[k] &&
+               std::abs(center.y - b.cy[k]) + half.y <= b.hy[k] && std::abs(center.z - b.cz[k]) + half.z <= b.hz[k];
+    }
+    // Asks for the lines a Refresh of `g`'s first item will touch.
+    void PrefetchItem(const GameObject& g);
     // Sets a node's box from its corners, a little larger so that culling
     // with it never decides otherwise than testing what is inside would.
     void SetBox(int level, int node, Vec3 lo, Vec3 hi);
@@ -169,6 +178,7 @@ private:
         Hint(v.data(), v.size() * sizeof(T));
     }
     void PrefetchHints(const World& world);
+    void PrefetchCode();
     void GatherLight(const SceneContents& scene);
     void GatherDebugLines(const SceneContents& scene);
     void PreparePass(const SceneContents& scene, double now, Camera& camera, Pass& pass);
@@ -198,7 +208,14 @@ private:
     // group g's in chunk c, up to m_chunkStart[(c + 1) * kGroups + g]. Uploaded whole after a
     // layout, else chunk by chunk as they change.
     std::vector<Instance> m_static;
-    std::vector<Vec4> m_staticBounds;  // each instance's sphere, for chunks partly in view
+    // Each instance's sphere, for chunks partly in view: four slots to a
+    // line, coordinate by coordinate, so one pass tests four against a plane.
+    using Lanes = float __attribute__((vector_size(16)));
+    struct alignas(64) BoundsQuad {
+        Lanes x, y, z, r;
+    };
+    std::vector<BoundsQuad> m_staticBounds;  // slot s in lane s % 4 of quad s / 4
+    void SetBounds(int slot, Vec3 center, float radius);
     std::vector<int> m_chunkStart;
     unsigned m_usedGroups = 0;
     // The bounds tree: level 0 is the chunks, each node above holds up to
@@ -207,7 +224,8 @@ private:
     // of kFan siblings, coordinate by coordinate, so one pass tests a whole
     // block against a plane; a half size < 0 marks a node with no opaque
     // item. The children of node n are block n of the level below.
-    static constexpr int kFan = 16;
+    static constexpr int kFanBits = 4;
+    static constexpr int kFan = 1 << kFanBits;
     struct alignas(64) NodeBlock {
         float cx[kFan], cy[kFan], cz[kFan];  // centres
         float hx[kFan], hy[kFan], hz[kFan];  // half sizes
@@ -240,6 +258,7 @@ private:
     std::vector<const Particle*> m_particleRefs;
     std::vector<LineVertex> m_trailVerts, m_debugVerts;
 
+    Mat4 m_blended;  // an item's matrix between the last two steps, while Refresh reads it
     Vec3 m_lightDir{0, -1, 0};
     Color m_lightColor{0, 0, 0, 1}, m_ambient{1, 1, 1, 1};
     bool m_debug = false;
