@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -105,6 +106,9 @@ public:
             if (FactoryMakesT(*builder)) {
                 if constexpr (std::is_default_constructible_v<T> && std::is_move_constructible_v<T>) {
                     // Exactly T: side by side in blocks, and the texts view the bytes.
+                    const std::uint8_t* const base = bytes.data();
+                    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()),
+                                                                    std::numeric_limits<std::int32_t>::max());
                     for (int i = 0; i < count;) {
                         // Blocks double up to a limit, so a count the file cannot
                         // hold costs little before the read fails.
@@ -114,7 +118,7 @@ public:
                         for (; i < count && !chunk.Full(); ++i) {
                             T& bean = chunk.Add();
                             try {
-                                pos = bean.template readFromKeptBytes<T>(unowned, pos);
+                                pos = bean.template readFromKeptBytes<T>(unowned, base, end, pos);
                             } catch (...) {
                                 chunk.RemoveLast();
                                 throw;

@@ -96,6 +96,7 @@ struct MemberOf<F C::*> {
 // that one list.
 template <auto Member>
 struct TableField {
+    static constexpr auto member = Member;
     const char* name;
 };
 
@@ -106,6 +107,19 @@ template <typename C, auto... Members>
 [[gnu::always_inline]] inline void ReadTableFields(C& bean, const TableField<Members>&...) {
     if (bean.readPlainFields(bean.*Members...)) return;
     (tablecolumn_detail::ReadField(bean, bean.*Members), ...);
+}
+
+// A record class whose TableFields() are all it reads: its readImpl() is
+// ReadTableRecord(*this). A model may then read its rows without the call.
+template <typename C>
+concept ListsTableFields = requires {
+    C::TableFields();
+};
+
+template <ListsTableFields C>
+bool ReadTableRecord(C& bean) {
+    std::apply([&bean](const auto&... f) { ReadTableFields(bean, f...); }, C::TableFields());
+    return true;
 }
 
 // MakeTableColumn<&Levels_table::id>("id")

@@ -82,6 +82,11 @@ private:
         Release();
         if (FileLength(length + 2) > 2) m_bits = reinterpret_cast<std::uintptr_t>(length + 2);
     }
+    // ViewBehindLength() for a caller that has read the length, as `size`.
+    void ViewSized(const std::uint8_t* length, std::size_t size) {
+        Release();
+        if (size != 0) m_bits = reinterpret_cast<std::uintptr_t>(length + 2);
+    }
     // Out of line: a record's reader inlines ViewBehindLength() for every
     // text, and a copy is the rare case there.
     [[gnu::noinline]] void Copy(std::string_view text) { Replace(text); }
