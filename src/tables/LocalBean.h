@@ -24,6 +24,7 @@
 #endif
 
 #include "tables/BeanBuilder.h"
+#include "tables/TableBytes.h"
 #include "tables/TableText.h"
 
 class LocalBean : public BeanBuilder {
@@ -123,7 +124,7 @@ public:
     std::int32_t position = 0;
     // The whole table file, never copied. A record read on its own shares it; a
     // model's records refer to the bytes of the block they live in, unowned.
-    std::shared_ptr<const Bytes> raws;
+    TableBytes raws;
 
 private:
     template <typename T, typename Key>
