@@ -79,6 +79,11 @@ for what, name, small, big in [
     if name in ("BM_LeaveLevel", "BM_DestroyObjects"):
         figure("  the same, starting with the set-up's objects cached",
                ratio(time(sim, f"{name}Warm/{big}"), time(sim, f"{name}Warm/{small}")), "(reference)", None)
+    # Removal in any other order goes through the bus's index.
+    if name == "BM_RegisterUnregisterHandlers":
+        for order in ("Reversed", "Shuffled"):
+            figure(f"  the same, removed {order.lower()}",
+                   ratio(time(sim, f"{name}{order}/{big}"), time(sim, f"{name}{order}/{small}")), "(reference)", None)
 
 data = run("bench_data", ".")
 # The table read is milliseconds of memory traffic on both sides, which a

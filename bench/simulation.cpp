@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -185,17 +186,31 @@ public:
     int calls = 0;
 };
 
-// N handlers on one message, registered, then removed in the same order.
-void BM_RegisterUnregisterHandlers(benchmark::State& state) {
+// N handlers on one message, registered, then removed: in the same order (a
+// level's objects are destroyed as they were made), in reverse, or shuffled.
+enum class Removal { InOrder, Reversed, Shuffled };
+void RegisterUnregisterHandlers(benchmark::State& state, Removal removal) {
     const int n = static_cast<int>(state.range(0));
     std::vector<Listener> listeners(static_cast<std::size_t>(n));
+    std::vector<Listener*> order;
+    for (auto& l : listeners) order.push_back(&l);
+    if (removal == Removal::Reversed) std::reverse(order.begin(), order.end());
+    if (removal == Removal::Shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(7));
     auto& bus = EventSystemManager::Instance();
     for (auto _ : state) {
         for (auto& l : listeners) bus.RegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&l, &Listener::On));
-        for (auto& l : listeners) bus.UnRegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(&l, &Listener::On));
+        for (Listener* l : order) bus.UnRegisterEvent(LocalMessageType::CC_GAME_FAIL, HandleEvent(l, &Listener::On));
     }
+    if (bus.HandlerCount(LocalMessageType::CC_GAME_FAIL) != 0) state.SkipWithError("handlers left behind");
     bus.ResetForTesting();
     state.SetComplexityN(n);
+}
+void BM_RegisterUnregisterHandlers(benchmark::State& state) { RegisterUnregisterHandlers(state, Removal::InOrder); }
+void BM_RegisterUnregisterHandlersReversed(benchmark::State& state) {
+    RegisterUnregisterHandlers(state, Removal::Reversed);
+}
+void BM_RegisterUnregisterHandlersShuffled(benchmark::State& state) {
+    RegisterUnregisterHandlers(state, Removal::Shuffled);
 }
 }  // namespace
 
@@ -205,4 +220,6 @@ BENCHMARK(BM_LeaveLevelWarm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_DestroyObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DestroyObjectsWarm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RegisterUnregisterHandlers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterUnregisterHandlersReversed)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterUnregisterHandlersShuffled)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

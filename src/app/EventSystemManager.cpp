@@ -1,32 +1,33 @@
 #include "app/EventSystemManager.h"
 
 #include <algorithm>
+#include <stdexcept>
 
-void EventSystemManager::Index::Insert(std::uint64_t hash, std::uint64_t seq) {
+void EventSystemManager::Index::Insert(std::uint32_t hash, std::uint32_t at) {
     // At most half full, so probe runs stay short.
     if ((used + 1) * 2 > cells.size()) {
         std::vector<Cell> old(std::max<std::size_t>(16, cells.size() * 2), Cell{0, kFree});
         old.swap(cells);
         used = 0;
         for (const Cell& c : old)
-            if (c.seq != kFree) Insert(c.hash, c.seq);
+            if (c.at != kFree) Insert(c.hash, c.at);
     }
     std::size_t mask = cells.size() - 1;
     std::size_t i = Home(hash);
-    while (cells[i].seq != kFree) i = (i + 1) & mask;
-    cells[i] = {hash, seq};
+    while (cells[i].at != kFree) i = (i + 1) & mask;
+    cells[i] = {hash, at};
     ++used;
 }
 
 template <class Accept>
-EventSystemManager::Index::Cell* EventSystemManager::Index::FindOldest(std::uint64_t hash, Accept accept) {
+EventSystemManager::Index::Cell* EventSystemManager::Index::FindFirst(std::uint32_t hash, Accept accept) {
     if (cells.empty()) return nullptr;
     std::size_t mask = cells.size() - 1;
     Cell* best = nullptr;
-    for (std::size_t i = Home(hash); cells[i].seq != kFree; i = (i + 1) & mask) {
+    for (std::size_t i = Home(hash); cells[i].at != kFree; i = (i + 1) & mask) {
         Cell& c = cells[i];
-        if (c.hash != hash || (best && best->seq < c.seq)) continue;
-        if (accept(c.seq)) best = &c;
+        if (c.hash != hash || (best && best->at < c.at)) continue;
+        if (accept(c.at)) best = &c;
     }
     return best;
 }
@@ -36,7 +37,7 @@ void EventSystemManager::Index::Erase(Cell* cell) {
     // lookup stops early at the gap, and no tombstones pile up.
     std::size_t mask = cells.size() - 1;
     std::size_t gap = static_cast<std::size_t>(cell - cells.data());
-    for (std::size_t i = (gap + 1) & mask; cells[i].seq != kFree; i = (i + 1) & mask) {
+    for (std::size_t i = (gap + 1) & mask; cells[i].at != kFree; i = (i + 1) & mask) {
         std::size_t home = Home(cells[i].hash);
         // Movable into the gap when its home is not inside (gap, i].
         if (((i - home) & mask) >= ((i - gap) & mask)) {
@@ -44,7 +45,7 @@ void EventSystemManager::Index::Erase(Cell* cell) {
             gap = i;
         }
     }
-    cells[gap].seq = kFree;
+    cells[gap].at = kFree;
     --used;
 }
 
@@ -52,50 +53,65 @@ void EventSystemManager::List::Compact() {
     if (holes == 0) return;
     std::erase_if(entries, [](const Entry& e) { return e.removed; });
     holes = 0;
-    baseSeq = entries.empty() ? nextSeq : entries.front().seq;
-    pos.assign(nextSeq - baseSeq, -1);
-    Reindex(0);
+    front = 0;
+    DropIndex();
 }
 
-void EventSystemManager::List::Reindex(std::size_t from) {
-    for (std::size_t i = from; i < entries.size(); ++i) pos[entries[i].seq - baseSeq] = static_cast<std::int32_t>(i);
+void EventSystemManager::List::BuildIndex() {
+    for (std::size_t i = front; i < entries.size(); ++i)
+        if (!entries[i].removed)
+            index.Insert(static_cast<std::uint32_t>(entries[i].handle.Hash()), static_cast<std::uint32_t>(i));
+    indexed = true;
+}
+
+void EventSystemManager::List::DropIndex() {
+    if (!indexed) return;
+    index = Index();
+    indexed = false;
 }
 
 void EventSystemManager::RegisterEvent(LocalMessageType type, HandleEvent handle) {
     List& list = m_handles[type];
-    std::uint64_t seq = list.nextSeq++;
-    list.index.Insert(handle.Hash(), seq);
-    list.pos.push_back(static_cast<std::int32_t>(list.entries.size()));
-    list.entries.push_back({seq, 0, std::move(handle)});
+    if (list.entries.size() >= Index::kFree)
+        throw std::length_error("EventSystemManager: too many handlers for one message");
+    auto at = static_cast<std::uint32_t>(list.entries.size());
+    if (list.indexed) list.index.Insert(static_cast<std::uint32_t>(handle.Hash()), at);
+    list.entries.push_back({std::move(handle)});
 }
 
 void EventSystemManager::UnRegisterEvent(LocalMessageType type, const HandleEvent& handle) {
     auto it = m_handles.find(type);
     if (it == m_handles.end()) return;
     List& list = it->second;
-    // The first (oldest) equal handler among those with its hash.
-    std::int32_t bestAt = -1;
-    Index::Cell* best = list.index.FindOldest(handle.Hash(), [&](std::uint64_t seq) {
-        std::int32_t at = list.pos[seq - list.baseSeq];
-        if (at < 0) return false;
-        const Entry& e = list.entries[static_cast<std::size_t>(at)];
-        if (e.removed || !(e.handle == handle)) return false;
-        bestAt = at;
-        return true;
-    });
-    if (!best) return;
-    list.pos[best->seq - list.baseSeq] = -1;
-    list.index.Erase(best);
-    auto at = list.entries.begin() + bestAt;
+    auto& entries = list.entries;
+    while (list.front < entries.size() && entries[list.front].removed) ++list.front;
+    if (list.front == entries.size()) return;
+
+    // The first (oldest) equal handler.
+    std::size_t at = list.front;
+    Index::Cell* cell = nullptr;
+    const bool atFront = entries[at].handle == handle;
+    if (!atFront || list.indexed) {
+        if (!list.indexed) list.BuildIndex();
+        cell = list.index.FindFirst(static_cast<std::uint32_t>(handle.Hash()), [&](std::uint32_t place) {
+            const Entry& e = entries[place];
+            return !e.removed && e.handle == handle;
+        });
+        if (!cell) return;
+        at = cell->at;
+        list.index.Erase(cell);
+    }
+
     if (list.dispatching > 0) {
-        list.entries.erase(at);
-        list.Reindex(static_cast<std::size_t>(bestAt));
+        // Places behind it shift down, so the index no longer holds.
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+        list.DropIndex();
     } else {
-        at->removed = true;
-        at->handle = HandleEvent();
+        entries[at].removed = true;
+        entries[at].handle = HandleEvent();
         // Squeezed once half are holes, so a type that is never dispatched
         // does not grow with every register and removal.
-        if (++list.holes * 2 > list.entries.size()) list.Compact();
+        if (++list.holes * 2 > entries.size()) list.Compact();
     }
 }
 

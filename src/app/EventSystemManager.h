@@ -38,52 +38,56 @@ public:
 
 private:
     // A type's handlers in registration order. Removal outside a dispatch
-    // leaves a hole (squeezed out before the next dispatch) and finds the
-    // handler through `index`, so registering and removing N handlers costs
-    // O(N), not O(N^2). During a dispatch of the type, removal erases at
-    // once, which keeps the walk's documented skipping.
+    // leaves a hole (squeezed out before the next dispatch), so registering
+    // and removing N handlers costs O(N), not O(N^2). During a dispatch of the
+    // type, removal erases at once, which keeps the walk's documented skipping.
     struct Entry {
-        // 48 bytes: a big list is walked from memory, not from the cache.
-        std::uint64_t seq : 63;
-        std::uint64_t removed : 1;
         HandleEvent handle;
+        bool removed = false;
     };
-    // Handler hash -> seq, open addressing in one flat array (no node per
-    // handler, so a big list stays as cheap per handler as a small one).
-    // Equal hashes may repeat: a handler can be registered twice.
+    // Handler hash -> place in `entries`, open addressing in one flat array of
+    // 8-byte cells (no node per handler, so a big list stays as cheap per
+    // handler as a small one). Equal hashes may repeat: a handler can be
+    // registered twice.
     struct Index {
         struct Cell {
-            std::uint64_t hash;
-            std::uint64_t seq;  // kFree when the cell is empty
+            std::uint32_t hash;  // the low half of the handler's hash
+            std::uint32_t at;    // kFree when the cell is empty
         };
-        static constexpr std::uint64_t kFree = ~std::uint64_t(0);
+        static constexpr std::uint32_t kFree = ~std::uint32_t(0);
         std::vector<Cell> cells;
         std::size_t used = 0;
-        void Insert(std::uint64_t hash, std::uint64_t seq);
-        // The cell of the oldest seq with `hash` that `accept(seq)` takes,
+        void Insert(std::uint32_t hash, std::uint32_t at);
+        // The cell of the smallest place with `hash` that `accept(at)` takes,
         // or null.
         template <class Accept>
-        Cell* FindOldest(std::uint64_t hash, Accept accept);
+        Cell* FindFirst(std::uint32_t hash, Accept accept);
         void Erase(Cell* cell);
-        // Runs of four neighbouring hashes (handlers of objects made one
+        // Runs of eight neighbouring hashes (handlers of objects made one
         // after another) share a cache line; the runs are spread at random,
         // so probe runs stay short.
-        std::size_t Home(std::uint64_t hash) const {
-            std::uint64_t run = ((hash >> 2) * 0x9e3779b97f4a7c15ull) >> 29;
-            return static_cast<std::size_t>(run << 2 | (hash & 3)) & (cells.size() - 1);
+        std::size_t Home(std::uint32_t hash) const {
+            std::uint64_t run = ((hash >> 3) * 0x9e3779b97f4a7c15ull) >> 29;
+            return static_cast<std::size_t>(run << 3 | (hash & 7)) & (cells.size() - 1);
         }
     };
     struct List {
         std::vector<Entry> entries;
-        Index index;
-        std::uint64_t nextSeq = 0;
-        // Where each seq sits in `entries`: pos[seq - baseSeq], -1 once gone.
-        std::uint64_t baseSeq = 0;
-        std::vector<std::int32_t> pos;
+        // No live entry sits before `front`. Handlers usually go in the order
+        // they came (a level's objects are destroyed as they were made), and
+        // the first live entry is the oldest of all, so such a removal needs
+        // no index.
+        std::size_t front = 0;
         std::size_t holes = 0;
+        // Built on the first removal that is not at the front, and dropped
+        // whenever places shift; rebuilding is paid for by the registrations
+        // since the last drop.
+        Index index;
+        bool indexed = false;
         int dispatching = 0;
         void Compact();
-        void Reindex(std::size_t from);
+        void BuildIndex();
+        void DropIndex();
     };
     std::map<LocalMessageType, List> m_handles;
 };

@@ -20,6 +20,8 @@ public:
     bool readImpl() override;
 
     static const TableSchema& Schema();
+    // Its columns, in file order: all that readImpl() reads.
+    static constexpr const auto& TableFields();
 
     std::int32_t id = 0;
     TableText notes;
@@ -39,8 +41,7 @@ inline constexpr std::tuple kFields{
 };
 }  // namespace levels_table_detail
 
+constexpr const auto& Levels_table::TableFields() { return levels_table_detail::kFields; }
+
 // Here, so that a model reading rows in bulk can inline it.
-inline bool Levels_table::readImpl() {
-    std::apply([this](const auto&... f) { ReadTableFields(*this, f...); }, levels_table_detail::kFields);
-    return true;
-}
+inline bool Levels_table::readImpl() { return ReadTableRecord(*this); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -13,10 +14,17 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tables/BeanBuilder.h"
+#include "tables/TableBytes.h"
 #include "tables/TableText.h"
 
 class LocalBean : public BeanBuilder {
@@ -87,9 +95,10 @@ public:
     template <typename... F>
     bool readPlainFields(F&... fields) {
         if (position < 0 || !raws) return false;
-        PlainCursor at{raws->data(), raws->data() + position, raws->data() + readEnd(), textsMayView()};
-        if (!(at.read(fields) && ...)) return false;
-        position = static_cast<std::int32_t>(at.next - at.base);
+        const std::uint8_t* const base = raws->data();
+        PlainCursor at{base + position, base + readEnd(), textsMayView()};
+        if (!at.readAll(std::index_sequence_for<F...>(), fields...)) return false;
+        position = static_cast<std::int32_t>(at.next - base);
         return true;
     }
     static std::string toCommonString(std::string key) { return key; }
@@ -115,7 +124,7 @@ public:
     std::int32_t position = 0;
     // The whole table file, never copied. A record read on its own shares it; a
     // model's records refer to the bytes of the block they live in, unowned.
-    std::shared_ptr<const Bytes> raws;
+    TableBytes raws;
 
 private:
     template <typename T, typename Key>
@@ -131,12 +140,32 @@ private:
 
     // readFromBytes() for a model that keeps `bytes` as long as this record,
     // which is exactly a T: its reader is called directly.
+    // `base` and `end` are the model's once-taken bytes->data() and readEnd().
     template <typename T>
-    int readFromKeptBytes(const std::shared_ptr<const Bytes>& bytes, int startPos) {
+    int readFromKeptBytes(const std::shared_ptr<const Bytes>& bytes, const std::uint8_t* base, std::int64_t end,
+                          int startPos) {
         m_kept.on = true;
         raws = bytes;
+        if constexpr (requires { T::TableFields(); }) {
+            // T reads just the fields it lists (see ListsTableFields): a plain
+            // record, length and all, is read here in one walk.
+            if (startPos >= 0) {
+                T& self = static_cast<T&>(*this);
+                PlainCursor at{base + startPos, base + end, true};
+                const bool plain = std::apply(
+                    [&](const auto&... f) {
+                        return at.readAll(std::make_index_sequence<1 + sizeof...(f)>(), messageLength,
+                                          self.*(std::remove_cvref_t<decltype(f)>::member)...);
+                    },
+                    T::TableFields());
+                if (plain) return position = static_cast<std::int32_t>(at.next - base);
+            }
+        }
         position = startPos;
-        messageLength = readShort();
+        // readShort(), without going back to `raws` for the bounds.
+        if (startPos < 0 || static_cast<std::int64_t>(startPos) + 2 > end) failRead(2);
+        messageLength = static_cast<std::int16_t>(LoadBig<std::uint16_t>(base + startPos));
+        position = startPos + 2;
         return static_cast<T&>(*this).T::readImpl() ? position : -1;
     }
 
@@ -165,73 +194,82 @@ private:
     void readTextFallback(TableText& out, bool mayView, int at, int n);
     static bool IsUtf8(const std::uint8_t* p, std::size_t n);
 
-    // readPlainFields()' walk: no field read past `end`, nothing logged.
+    // readPlainFields()' walk: no field read past `end`, nothing logged. The
+    // bounds are checked once for each run of fixed-size fields together with
+    // the length of the text that ends the run, not field by field.
     struct PlainCursor {
-        const std::uint8_t* base;
         const std::uint8_t* next;
         const std::uint8_t* end;
         bool mayView;
 
-        template <typename U>
-        bool big(U& out) {
-            if (end - next < static_cast<std::ptrdiff_t>(sizeof(U))) return false;
-            out = LoadBig<U>(next);
-            next += sizeof(U);
-            return true;
-        }
         template <typename F>
+        static constexpr bool kIsText = std::is_same_v<F, TableText> || std::is_same_v<F, std::string>;
+        template <typename F>
+        static constexpr std::ptrdiff_t kFixedSize = std::is_same_v<F, bool>   ? 2
+                                                     : std::is_same_v<F, Date> ? 8
+                                                     : kIsText<F>              ? 2
+                                                                               : static_cast<std::ptrdiff_t>(sizeof(F));
+        // Bytes that must follow field I's start (its run and the next text's
+        // length) for the fields of that stretch to be read unchecked.
+        template <typename... F>
+        static constexpr auto Ahead() {
+            constexpr std::size_t n = sizeof...(F);
+            constexpr bool text[] = {kIsText<F>..., false};
+            constexpr std::ptrdiff_t size[] = {kFixedSize<F>..., 0};
+            std::array<std::ptrdiff_t, n + 1> ahead{};
+            for (std::size_t i = n; i-- > 0;) ahead[i] = size[i] + (text[i] ? 0 : ahead[i + 1]);
+            return ahead;
+        }
+
+        template <typename... F, std::size_t... I>
+        [[gnu::always_inline]] bool readAll(std::index_sequence<I...>, F&... fields) {
+            static constexpr auto ahead = Ahead<F...>();
+            if (end - next < ahead[0]) return false;
+            return (read<ahead[I + 1]>(fields) && ...);
+        }
+
+        // Reads one field whose bytes are known to be there (a text: its
+        // length); `After` bytes more are needed behind a text.
+        template <std::ptrdiff_t After, typename F>
         [[gnu::always_inline]] bool read(F& out) {
             if constexpr (std::is_same_v<F, bool>) {
-                std::uint16_t v;
-                if (!big(v)) return false;
-                out = v == 1;
+                out = take<std::uint16_t>() == 1;
             } else if constexpr (std::is_integral_v<F>) {
-                std::make_unsigned_t<F> v;
-                if (!big(v)) return false;
-                out = static_cast<F>(v);
+                out = static_cast<F>(take<std::make_unsigned_t<F>>());
             } else if constexpr (std::is_same_v<F, float>) {
-                std::uint32_t v;
-                if (!big(v)) return false;
-                out = std::bit_cast<float>(v);
+                out = std::bit_cast<float>(take<std::uint32_t>());
             } else if constexpr (std::is_same_v<F, double>) {
-                std::uint64_t v;
-                if (!big(v)) return false;
-                out = std::bit_cast<double>(v);
+                out = std::bit_cast<double>(take<std::uint64_t>());
             } else if constexpr (std::is_same_v<F, Date>) {
-                std::uint64_t v;
-                if (end - next < 8) return false;
-                const std::uint8_t* at = next;
-                big(v);
-                const auto m = static_cast<std::int64_t>(v);
-                if (m < -t19700101 / time_factor || m > (maxTicks - t19700101) / time_factor) {
-                    next = at;
-                    return false;
-                }
+                const auto m = static_cast<std::int64_t>(LoadBig<std::uint64_t>(next));
+                if (m < -t19700101 / time_factor || m > (maxTicks - t19700101) / time_factor) return false;
+                next += 8;
                 out = Date(std::chrono::milliseconds(m));
             } else {
-                static_assert(std::is_same_v<F, TableText> || std::is_same_v<F, std::string>);
-                std::uint16_t length;
-                if (end - next < 2) return false;
-                const std::uint8_t* at = next;
-                big(length);
-                const int n = static_cast<std::int16_t>(length) - 2;
-                if (n < 0 || end - next < n ||
-                    !(IsAscii(next, static_cast<std::size_t>(n)) || IsUtf8(next, static_cast<std::size_t>(n)))) {
-                    next = at;
-                    return false;
-                }
-                const std::string_view text(reinterpret_cast<const char*>(next), static_cast<std::size_t>(n));
+                static_assert(kIsText<F>);
+                const std::uint8_t* const length = next;
+                const std::ptrdiff_t n = static_cast<std::int16_t>(LoadBig<std::uint16_t>(length)) - 2;
+                const std::uint8_t* const text = length + 2;
+                if (n < 0 || end - text < n + After) return false;
+                const auto size = static_cast<std::size_t>(n);
+                if (!IsAscii(text, size) && !IsUtf8(text, size)) return false;
                 if constexpr (std::is_same_v<F, TableText>) {
                     if (mayView)
-                        out.ViewBehindLength(at);
+                        out.ViewSized(length, size);
                     else
-                        out.Copy(text);
+                        out.Copy(std::string_view(reinterpret_cast<const char*>(text), size));
                 } else {
-                    out.assign(text);
+                    out.assign(reinterpret_cast<const char*>(text), size);
                 }
-                next += n;
+                next = text + n;
             }
             return true;
+        }
+        template <typename U>
+        [[gnu::always_inline]] U take() {
+            const U v = LoadBig<U>(next);
+            next += sizeof(U);
+            return v;
         }
     };
 
@@ -266,11 +304,21 @@ private:
         // The cursor is 32-bit: a file past 2 GiB is read only up to there.
         return std::min<std::int64_t>(static_cast<std::int64_t>(dataSize()), std::numeric_limits<std::int32_t>::max());
     }
-    // Eight bytes at a time (the last eight overlapping): no byte has its top bit set.
+    // No byte has its top bit set. Sixteen bytes at a time where the vector
+    // unit has them (a row's texts are mostly 8 to 40 bytes), else eight; the
+    // last block overlaps the one before it.
     static bool IsAscii(const std::uint8_t* p, std::size_t n) {
+#if defined(__SSE2__)
+        if (n >= 16) {
+            const std::uint8_t* const last = p + n - 16;
+            __m128i seen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+            for (const std::uint8_t* q = p; q < last; q += 16)
+                seen = _mm_or_si128(seen, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+            return _mm_movemask_epi8(seen) == 0;
+        }
+#endif
         std::uint64_t seen = 0;
         if (n >= 8) {
-            // Texts are short: a plain loop beats a vector loop's set-up.
             const std::uint8_t* const last = p + n - 8;
             for (const std::uint8_t* q = p; q < last; q += 8) {
                 seen |= Load<std::uint64_t>(q);

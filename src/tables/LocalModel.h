@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -25,7 +27,9 @@
 #include "tables/BeanBuilder.h"
 #include "tables/LocalBean.h"
 #include "tables/TableKeyIndex.h"
+#include "tables/TableOwnership.h"
 #include "tables/TableRows.h"
+#include "tables/TableText.h"
 
 template <typename T, typename Key>
 class LocalModel {
@@ -105,6 +109,9 @@ public:
             if (FactoryMakesT(*builder)) {
                 if constexpr (std::is_default_constructible_v<T> && std::is_move_constructible_v<T>) {
                     // Exactly T: side by side in blocks, and the texts view the bytes.
+                    const std::uint8_t* const base = bytes.data();
+                    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()),
+                                                                    std::numeric_limits<std::int32_t>::max());
                     for (int i = 0; i < count;) {
                         // Blocks double up to a limit, so a count the file cannot
                         // hold costs little before the read fails.
@@ -114,7 +121,7 @@ public:
                         for (; i < count && !chunk.Full(); ++i) {
                             T& bean = chunk.Add();
                             try {
-                                pos = bean.template readFromKeptBytes<T>(unowned, pos);
+                                pos = bean.template readFromKeptBytes<T>(unowned, base, end, pos);
                             } catch (...) {
                                 chunk.RemoveLast();
                                 throw;
@@ -200,6 +207,9 @@ private:
             for (std::size_t i = 0; i < m_size; ++i) m_items[i].T::~T();
             if (m_items) ::operator delete(m_items, kAlign);
         }
+        // The records end with the block's memory, unvisited: only for records
+        // that are known to own nothing.
+        void Forget() noexcept { m_size = 0; }
 
         bool Full() const { return m_size == m_capacity; }
         std::size_t Capacity() const { return m_capacity; }
@@ -219,12 +229,50 @@ private:
         std::size_t m_capacity;
     };
 
+    // True when a T can own nothing but its texts and its file reference,
+    // whose every taking of memory TableOwnership counts: its fields are all
+    // listed (they fill the record as the list lays them out), and each is
+    // a text or needs no destructor.
+    static constexpr bool RowsOwnOnlyWhatIsCounted() {
+        if constexpr (requires { T::TableFields(); }) {
+            return std::apply(
+                [](const auto&... f) {
+                    constexpr auto up = [](std::size_t at, std::size_t align) {
+                        return (at + align - 1) / align * align;
+                    };
+                    std::size_t end = sizeof(LocalBean);
+                    bool plain = true;
+                    const auto add = [&]<typename F, typename C>(F C::*) {
+                        plain = plain && (std::is_trivially_destructible_v<F> || std::is_same_v<F, TableText>);
+                        end = up(end, alignof(F)) + sizeof(F);
+                    };
+                    (add(std::remove_cvref_t<decltype(f)>::member), ...);
+                    return plain && up(end, alignof(T)) == sizeof(T);
+                },
+                T::TableFields());
+        }
+        return false;
+    }
+
     // One read's file bytes and the records made from them (the records go first).
     struct Store {
+        // Taken before any record is made.
+        std::uint64_t ownedBefore = TableOwnership::Now();
         LocalBean::Bytes bytes;
         std::vector<Block> chunks;
         std::vector<std::unique_ptr<LocalBean>> made;
         std::shared_ptr<void> earlier;
+
+        Store() = default;
+        Store(const Store&) = delete;
+        Store& operator=(const Store&) = delete;
+        ~Store() {
+            // Nothing anywhere came to own memory since the records were made:
+            // none of them owns any, so freeing them is all there is to do.
+            if constexpr (RowsOwnOnlyWhatIsCounted())
+                if (TableOwnership::Now() == ownedBefore)
+                    for (Block& chunk : chunks) chunk.Forget();
+        }
     };
     static constexpr std::size_t kFirstChunkRecords = 1 << 10;
     static constexpr std::size_t kChunkRecords = 1 << 16;

@@ -96,6 +96,7 @@ struct MemberOf<F C::*> {
 // that one list.
 template <auto Member>
 struct TableField {
+    static constexpr auto member = Member;
     const char* name;
 };
 
@@ -106,6 +107,21 @@ template <typename C, auto... Members>
 [[gnu::always_inline]] inline void ReadTableFields(C& bean, const TableField<Members>&...) {
     if (bean.readPlainFields(bean.*Members...)) return;
     (tablecolumn_detail::ReadField(bean, bean.*Members), ...);
+}
+
+// A record class whose TableFields() are all it reads and all it holds: its
+// readImpl() is ReadTableRecord(*this), and it has no member outside the list.
+// A model may then read its rows without the call, and free them unvisited
+// while they own nothing.
+template <typename C>
+concept ListsTableFields = requires {
+    C::TableFields();
+};
+
+template <ListsTableFields C>
+bool ReadTableRecord(C& bean) {
+    std::apply([&bean](const auto&... f) { ReadTableFields(bean, f...); }, C::TableFields());
+    return true;
 }
 
 // MakeTableColumn<&Levels_table::id>("id")

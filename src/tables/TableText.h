@@ -16,6 +16,8 @@
 #include <string_view>
 #include <utility>
 
+#include "tables/TableOwnership.h"
+
 class TableText {
 public:
     TableText() noexcept = default;
@@ -25,7 +27,7 @@ public:
     TableText(const TableText& other) { Assign(other.view()); }
     TableText(TableText&& other) {
         if (other.Owned())
-            m_bits = std::exchange(other.m_bits, 0);
+            m_bits = Taken(std::exchange(other.m_bits, 0));
         else
             Assign(other.view());
     }
@@ -37,7 +39,7 @@ public:
         if (this == &other) return *this;
         if (!other.Owned()) return Replace(other.view());
         Release();
-        m_bits = std::exchange(other.m_bits, 0);
+        m_bits = Taken(std::exchange(other.m_bits, 0));
         return *this;
     }
     ~TableText() { Release(); }
@@ -82,6 +84,11 @@ private:
         Release();
         if (FileLength(length + 2) > 2) m_bits = reinterpret_cast<std::uintptr_t>(length + 2);
     }
+    // ViewBehindLength() for a caller that has read the length, as `size`.
+    void ViewSized(const std::uint8_t* length, std::size_t size) {
+        Release();
+        if (size != 0) m_bits = reinterpret_cast<std::uintptr_t>(length + 2);
+    }
     // Out of line: a record's reader inlines ViewBehindLength() for every
     // text, and a copy is the rare case there.
     [[gnu::noinline]] void Copy(std::string_view text) { Replace(text); }
@@ -99,7 +106,12 @@ private:
             delete[] block;
             throw std::bad_alloc();
         }
-        m_bits = bits | kOwned;
+        m_bits = Taken(bits | kOwned);
+    }
+    // Every owned text that comes to a place is noted (see TableOwnership).
+    static std::uintptr_t Taken(std::uintptr_t owned) noexcept {
+        TableOwnership::Note();
+        return owned;
     }
     // `text` may lie inside this text's own copy: the new copy is made first.
     TableText& Replace(std::string_view text) {

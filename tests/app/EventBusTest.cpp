@@ -122,6 +122,10 @@ struct Mutator {
         g_calls->push_back("RemoveSelf");
         bus->UnRegisterEvent(type, HandleEvent(this, &Mutator::RemoveSelf));
     }
+    void RemoveLate(LocalMessageType type, const std::any&) {
+        g_calls->push_back("RemoveLate");
+        bus->UnRegisterEvent(type, HandleEvent(late, &Listener::OnEvent));
+    }
 };
 }  // namespace
 
@@ -144,6 +148,28 @@ TEST_F(EventBusTest, AHandlerRemovingItselfMakesTheNextEntrySkipThatDispatch) {
     calls.clear();
     bus.DispatchEvent(LocalMessageType::CC_GAME_FAIL);
     EXPECT_EQ(calls, (std::vector<std::string>{"a.OnEvent", "b.OnEvent"}));
+}
+
+// A removal during a dispatch moves the handlers behind it; removals after
+// the dispatch must still find theirs.
+TEST_F(EventBusTest, RemovalsAfterADispatchThatRemovedAnEarlierHandlerFindTheirOwn) {
+    const auto type = LocalMessageType::CC_GAME_FAIL;
+    Listener c{"c"}, d{"d"}, never{"never"};
+    Mutator m{&bus, &a};
+    auto on = [](Listener& l) { return HandleEvent(&l, &Listener::OnEvent); };
+    bus.RegisterEvent(type, on(a));
+    bus.RegisterEvent(type, HandleEvent(&m, &Mutator::RemoveLate));
+    for (Listener* l : {&b, &c, &d}) bus.RegisterEvent(type, on(*l));
+    bus.UnRegisterEvent(type, on(never));  // not there: looked up, nothing removed
+
+    bus.DispatchEvent(type);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnEvent", "RemoveLate", "c.OnEvent", "d.OnEvent"}));
+
+    calls.clear();
+    bus.UnRegisterEvent(type, on(d));
+    bus.UnRegisterEvent(type, on(b));
+    bus.DispatchEvent(type);
+    EXPECT_EQ(calls, (std::vector<std::string>{"RemoveLate", "c.OnEvent"}));
 }
 
 TEST_F(EventBusTest, AFailingHandlerEndsTheDispatchAndReachesTheCaller) {

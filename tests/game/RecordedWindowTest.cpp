@@ -37,7 +37,9 @@ TEST(RecordedWindow, AWindowRunReplaysHeadlessTheSameAndKeepsItsAttempt) {
     TempFolder dir;
     const std::string d = dir.Path().string();
     // The start button sits at (0, -230) on the 1280x800 canvas: (640, 567) in
-    // a 1280x720 window. It is clicked until the game says so.
+    // a 1280x720 window. It is clicked until the game says so; the taps wait
+    // for the level's own start (the second GameState), not for a fixed time,
+    // so a slow machine does not tap into the loading screen.
     const std::string script = d + "/play.sh";
     std::ofstream(script) << "XDG_DATA_HOME=" << d << " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
                           << HOPBEAT_BUILD_DIR << "/hopbeat --prefs " << d << "/prefs.json --record " << d
@@ -50,9 +52,11 @@ for i in $(seq 60); do
                           << R"(/window.log && break
   xdotool mousemove --window "$w" 640 567 click 1; sleep 0.25
 done
-sleep 1.8; xdotool key space; sleep 2; xdotool key space; sleep 1.5
+for i in $(seq 150); do [ "$(grep -c 'GameState: onEnter' )"
+                          << d << R"sh(/window.log)" -ge 2 ] && break; sleep 0.1; done
+sleep 1; xdotool key space; sleep 2; xdotool key space; sleep 1.5
 kill -TERM $p; wait $p
-)";
+)sh";
     int rc = std::system(("xvfb-run -a -s '-screen 0 1280x800x24' sh " + script + " >/dev/null 2>&1").c_str());
     ASSERT_EQ(rc, 0);
     std::vector<std::string> live = Flow(Lines(dir / "window.log"));

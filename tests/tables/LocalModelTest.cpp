@@ -332,6 +332,51 @@ TEST_F(LocalModelTest, BigTablesKeepFileOrderAndTheLastRecordOfAKey) {
     EXPECT_EQ(log.lines.size(), 2u);
 }
 
+// The model reads a plain row in one walk of its own; every row, plain or
+// not, must come out as the field readers make it from the same bytes.
+TEST_F(LocalModelTest, RowsReadInBulkMatchTheFieldReaders) {
+    const std::string utf8 = "caf\xC3\xA9 au lait, tr\xC3\xA8s chaud";  // 26 bytes
+    const std::string broken = std::string("sixteen or more \xFF") + "bytes";
+    std::vector<Bytes> rows;
+    int id = 1;
+    for (std::size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 300u})
+        rows.push_back(LevelRow(id++, std::string(n, 'a' + static_cast<char>(n % 26)), "Level1", 7, 1));
+    rows.push_back(LevelRow(id++, utf8, std::string(40, 'z'), -3, 1));
+    rows.push_back(LevelRow(id++, broken, utf8, 0, 0));
+    Bytes shortLength = I16(14);  // notes of length 1: below 2
+    for (const Bytes& part : {I32(id++), I16(1), Str("after"), I32(5), I32(1)}) Append(shortLength, part);
+    rows.push_back(shortLength);
+    rows.push_back(LevelRow(id++, "the last row", "", 9, 1));
+    const Bytes file = TableFile(static_cast<std::int32_t>(rows.size()), rows);
+    content.WriteTable("Levels_table", file);
+
+    Levels_tableModel model;
+    const auto& read = model.GetAllElements();
+    ASSERT_EQ(read.size(), rows.size());
+    const auto shared = std::make_shared<const Bytes>(file);
+    int pos = 4;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        Levels_table alone;
+        pos = alone.readFromBytes(shared, pos);
+        const auto& row = *read[i];
+        EXPECT_EQ(row.position, pos);
+        EXPECT_EQ(row.getLength(), alone.getLength());
+        EXPECT_EQ(row.id, alone.id);
+        EXPECT_EQ(row.notes, alone.notes);
+        EXPECT_EQ(row.levelName, alone.levelName);
+        EXPECT_EQ(row.titleName, alone.titleName);
+        EXPECT_EQ(row.isShow, alone.isShow);
+    }
+    EXPECT_EQ(pos, static_cast<int>(file.size()));
+    EXPECT_EQ(read[13]->notes, utf8);
+    EXPECT_EQ(read[14]->notes,
+              "sixteen or more \xEF\xBF\xBD"
+              "bytes");
+    EXPECT_EQ(read[15]->notes, "");
+    EXPECT_EQ(read[15]->levelName, "after");
+}
+
 TEST_F(LocalModelTest, ManagerReadsEachTableOnceOnFirstRequest) {
     content.WriteTable("Levels_table", TableFile(1, {LevelRow(10000, "", "Level1", 0, 1)}));
     LocalModelManager manager;

@@ -2,6 +2,7 @@
 // record reader agrees with the field-by-field readers on every input.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -117,6 +118,51 @@ TEST_F(TableTextModelTest, ModelRowsViewTheFileAndWhatIsCopiedOutOwnsItsText) {
     copiedRow->raws.reset();
     EXPECT_EQ(copiedRow->notes, "reread notes that are long");
     EXPECT_FALSE(copiedRow->notes.Viewing());
+}
+
+// The model frees its rows without visiting them while none can own
+// anything; whatever a row is given after the read must still be freed with
+// it (the file here; the texts under ASan's leak check).
+TEST_F(TableTextModelTest, WhatARowIsGivenAfterTheReadIsFreedWithIt) {
+    content.WriteTable("Levels_table",
+                       TableFile(3, {LevelRow(1, "one", "Level1", 0, 1), LevelRow(2, "two", "Level2", 0, 1),
+                                     LevelRow(3, "three", "Level3", 0, 1)}));
+    using Give = std::function<void(Levels_table&, const std::shared_ptr<const Bytes>&)>;
+    const std::vector<std::pair<const char*, Give>> cases = {
+        {"a text assigned", [](Levels_table& row, const auto&) { row.notes = "a text of its own, long for the heap"; }},
+        {"a text moved in",
+         [](Levels_table& row, const auto&) {
+             TableText text = "moved in from elsewhere";
+             row.levelName = std::move(text);
+         }},
+        {"a file assigned", [](Levels_table& row, const auto& file) { row.raws = file; }},
+        {"a file swapped in",
+         [](Levels_table& row, const auto& file) {
+             TableBytes other = file;
+             row.raws.swap(other);
+         }},
+        {"the row read again", [](Levels_table& row, const auto& file) { row.readFromBytes(file, 4); }},
+        {"a whole row assigned",
+         [](Levels_table& row, const auto& file) {
+             Levels_table other;
+             other.readFromBytes(file, 4);
+             row = other;
+         }},
+    };
+    for (const auto& [name, give] : cases) {
+        SCOPED_TRACE(name);
+        auto file =
+            std::make_shared<const Bytes>(TableFile(1, {LevelRow(9, "given notes, long enough", "Given", 1, 1)}));
+        const std::weak_ptr<const Bytes> watch = file;
+        {
+            Levels_tableModel model;
+            auto row = model.GetElementById(2);
+            ASSERT_TRUE(row);
+            give(*row, file);
+            file.reset();
+        }
+        EXPECT_TRUE(watch.expired());
+    }
 }
 
 TEST_F(TableTextModelTest, ARowHeldPastItsModelKeepsItsTexts) {
