@@ -828,32 +828,7 @@ void GlRenderer::Hint(const void* p, std::size_t bytes) {
     if (p && bytes > 0 && m_hintCount < m_hints.size()) m_hints[m_hintCount++] = {p, bytes};
 }
 
-void GlRenderer::PrefetchCode() {
-#if defined(__GNUC__) && !defined(__clang__)
-    // After the driver's Submit the frame's own code has left the caches as
-    // well, and a code miss stalls the front end one line after another.
-    // The frame's functions sit together in this file; their lines are asked
-    // for at once, as data, which also brings them into the unified cache.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-    const std::uintptr_t ends[] = {
-        reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(this->*(&GlRenderer::Gather))),
-        reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(this->*(&GlRenderer::PreparePass))),
-        reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(this->*(&GlRenderer::CullBlock))),
-        reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(this->*(&GlRenderer::Render))),
-    };
-#pragma GCC diagnostic pop
-    auto [lo, hi] = std::minmax_element(std::begin(ends), std::end(ends));
-    // Bounded, should a build lay the functions out far apart.
-    constexpr std::uintptr_t kMaxBytes = 48 * 1024;
-    const std::uintptr_t end = std::min(*hi, *lo + kMaxBytes);
-    for (std::uintptr_t at = *lo & ~std::uintptr_t{63}; at < end; at += 64)
-        __builtin_prefetch(reinterpret_cast<const void*>(at));
-#endif
-}
-
 void GlRenderer::PrefetchHints(const World& world) {
-    PrefetchCode();
     PrefetchLines(this, sizeof *this);
     PrefetchLines(&world, sizeof world);
     for (std::size_t i = 0; i < m_hintCount; ++i) PrefetchLines(m_hints[i].p, m_hints[i].bytes);

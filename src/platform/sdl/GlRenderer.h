@@ -178,7 +178,6 @@ private:
         Hint(v.data(), v.size() * sizeof(T));
     }
     void PrefetchHints(const World& world);
-    void PrefetchCode();
     void GatherLight(const SceneContents& scene);
     void GatherDebugLines(const SceneContents& scene);
     void PreparePass(const SceneContents& scene, double now, Camera& camera, Pass& pass);
