@@ -89,6 +89,9 @@ data = run("bench_data", ".")
 # The table read is milliseconds of memory traffic on both sides, which a
 # shared machine moves by tens of percent between runs: median of five.
 data.update(run("bench_data", "Table", repetitions=5))
+# One run of the scene load or the export can land on a busy moment (once
+# 2.8x against a usual 1.0-1.3x): median of three.
+data.update(run("bench_data", "SceneLoad|SceneBareParse|LevelExport", repetitions=3))
 load = time(data, "BM_SceneLoad/10000")
 figure("scene load / bare JSON parse, 10k elements", ratio(load, time(data, "BM_SceneBareParse/10000")), "<= 1.5",
        lambda v: v <= 1.5)
