@@ -27,6 +27,15 @@
 #include "tables/TableBytes.h"
 #include "tables/TableText.h"
 
+// A record class whose TableFields() are all it reads and all it holds: its
+// readImpl() is ReadTableRecord(*this), and it has no member outside the list.
+// A model may then read its rows without the call, and free them unvisited
+// while they own nothing.
+template <typename C>
+concept ListsTableFields = requires {
+    C::TableFields();
+};
+
 class LocalBean : public BeanBuilder {
 public:
     // Milliseconds after 1970-01-01 00:00:00, no time zone attached.
@@ -146,7 +155,7 @@ private:
                           int startPos) {
         m_kept.on = true;
         raws = bytes;
-        if constexpr (requires { T::TableFields(); }) {
+        if constexpr (ListsTableFields<T>) {
             // T reads just the fields it lists (see ListsTableFields): a plain
             // record, length and all, is read here in one walk.
             if (startPos >= 0) {

@@ -234,7 +234,7 @@ private:
     // listed (they fill the record as the list lays them out), and each is
     // a text or needs no destructor.
     static constexpr bool RowsOwnOnlyWhatIsCounted() {
-        if constexpr (requires { T::TableFields(); }) {
+        if constexpr (ListsTableFields<T>) {
             return std::apply(
                 [](const auto&... f) {
                     constexpr auto up = [](std::size_t at, std::size_t align) {

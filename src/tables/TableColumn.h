@@ -109,15 +109,6 @@ template <typename C, auto... Members>
     (tablecolumn_detail::ReadField(bean, bean.*Members), ...);
 }
 
-// A record class whose TableFields() are all it reads and all it holds: its
-// readImpl() is ReadTableRecord(*this), and it has no member outside the list.
-// A model may then read its rows without the call, and free them unvisited
-// while they own nothing.
-template <typename C>
-concept ListsTableFields = requires {
-    C::TableFields();
-};
-
 template <ListsTableFields C>
 bool ReadTableRecord(C& bean) {
     std::apply([&bean](const auto&... f) { ReadTableFields(bean, f...); }, C::TableFields());
