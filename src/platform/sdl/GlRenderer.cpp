@@ -367,12 +367,17 @@ void GlRenderer::SetBox(int level, int node, Vec3 lo, Vec3 hi) {
     b.hz[k] = half(lo.z, hi.z, c.z);
 }
 
+int GlRenderer::FirstItemOf(const GameObject& g) const {
+    auto obj = static_cast<std::size_t>(g.objectIndex());
+    return obj < m_itemOfObject.size() ? m_itemOfObject[obj] : -1;
+}
+
 void GlRenderer::PrefetchItem(const GameObject& g) {
     // The object itself was just moved, so its lines are at hand; what its
     // item leads to is not.
-    auto obj = static_cast<std::size_t>(g.objectIndex());
-    if (obj >= m_itemOfObject.size() || m_itemOfObject[obj] < 0) return;
-    const Item& it = m_items[static_cast<std::size_t>(m_itemOfObject[obj])];
+    const int first = FirstItemOf(g);
+    if (first < 0) return;
+    const Item& it = m_items[static_cast<std::size_t>(first)];
     __builtin_prefetch(&it);
     if (it.slot >= 0 && !it.transparent) {
         const Instance* inst = &m_static[static_cast<std::size_t>(it.slot)];
@@ -514,10 +519,9 @@ void GlRenderer::Gather(World& world, const SceneContents& scene) {
             constexpr std::size_t kAhead = 8;
             if (k + kAhead < changed.size()) PrefetchItem(*changed[k + kAhead]);
             GameObject* g = changed[k];
-            auto obj = static_cast<std::size_t>(g->objectIndex());
-            if (obj >= m_itemOfObject.size() || m_itemOfObject[obj] < 0) continue;
-            for (auto n = static_cast<std::size_t>(m_itemOfObject[obj]); n < m_items.size() && m_items[n].object == g;
-                 ++n)
+            const int first = FirstItemOf(*g);
+            if (first < 0) continue;
+            for (auto n = static_cast<std::size_t>(first); n < m_items.size() && m_items[n].object == g; ++n)
                 if (m_items[n].seen != m_prepares && !Refresh(m_items[n], look)) m_relayout = true;
         }
         // Drawn blended until a step leaves them alone, then once more where

@@ -150,6 +150,8 @@ private:
         return b.hx[k] >= 0 && std::abs(center.x - b.cx[k]) + half.x <= b.hx[k] &&
                std::abs(center.y - b.cy[k]) + half.y <= b.hy[k] && std::abs(center.z - b.cz[k]) + half.z <= b.hz[k];
     }
+    // The index of `g`'s first item in m_items, or -1.
+    int FirstItemOf(const GameObject& g) const;
     // Asks for the lines a Refresh of `g`'s first item will touch.
     void PrefetchItem(const GameObject& g);
     // Sets a node's box from its corners, a little larger so that culling
