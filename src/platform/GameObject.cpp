@@ -201,12 +201,17 @@ void GameObject::SetLocalScale(Vec3 s) {
     MarkTransformChanged();
 }
 
-const Mat4& GameObject::localToWorldMatrix() const {
-    if (m_worldDirty) {
-        Mat4 local = Mat4::TRS(m_localPosition, m_localRotation, m_localScale);
-        m_worldMatrix = m_parent ? m_parent->localToWorldMatrix() * local : local;
-        m_worldDirty = false;
-    }
+const Mat4& GameObject::RebuildWorldMatrix() const {
+    if (m_parent) return RebuildUnderParent();
+    m_worldMatrix = Mat4::TRS(m_localPosition, m_localRotation, m_localScale);
+    m_worldDirty = false;
+    return m_worldMatrix;
+}
+
+// Apart, so that a root's rebuild does not pay for the product's frame.
+__attribute__((noinline)) const Mat4& GameObject::RebuildUnderParent() const {
+    m_worldMatrix = m_parent->localToWorldMatrix() * Mat4::TRS(m_localPosition, m_localRotation, m_localScale);
+    m_worldDirty = false;
     return m_worldMatrix;
 }
 

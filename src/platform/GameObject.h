@@ -73,7 +73,7 @@ public:
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
     void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
-    const Mat4& localToWorldMatrix() const;
+    const Mat4& localToWorldMatrix() const { return m_worldDirty ? RebuildWorldMatrix() : m_worldMatrix; }
     Mat4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
     Vec3 TransformPoint(Vec3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
@@ -189,6 +189,8 @@ private:
     Vec3 m_localScale = Vec3::One();
     mutable Mat4 m_worldMatrix;
     mutable bool m_worldDirty = true;
+    const Mat4& RebuildWorldMatrix() const;
+    const Mat4& RebuildUnderParent() const;
     unsigned m_transformVersion = 0;
     // The pose before the step numbered m_poseStep + 1 (frameCount then).
     long long m_poseStep = -1;

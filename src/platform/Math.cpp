@@ -103,31 +103,6 @@ Vec3 Quat::EulerAngles() const {
     return {Wrap360(ex * kRad2Deg), Wrap360(ey * kRad2Deg), Wrap360(ez * kRad2Deg)};
 }
 
-Mat4 Mat4::TRS(Vec3 t, Quat q, Vec3 s) {
-    Mat4 r;
-    const float x = q.x, y = q.y, z = q.z, w = q.w;
-    Vec3 cx, cy, cz;
-    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w)) {
-        // The basis vectors turned by q * v with its products by 0 and 1 left
-        // out: every value rounds as there (doubling is exact), so stored
-        // transforms and replays see the same matrices, but for signs of zero.
-        const float a = 2 * x, b = 2 * y, c = 2 * z;
-        cx = {1 - (y * b + z * c), c * w + x * b, x * c - b * w};
-        cy = {y * a - c * w, 1 - (z * c + x * a), a * w + y * c};
-        cz = {b * w + z * a, z * b - a * w, 1 - (x * a + y * b)};
-    } else {
-        // Where a product by 0 is not 0, the full turn says what propagates.
-        cx = q * Vec3{1, 0, 0};
-        cy = q * Vec3{0, 1, 0};
-        cz = q * Vec3{0, 0, 1};
-    }
-    cx *= s.x;
-    cy *= s.y;
-    cz *= s.z;
-    r.m = {cx.x, cx.y, cx.z, 0, cy.x, cy.y, cy.z, 0, cz.x, cz.y, cz.z, 0, t.x, t.y, t.z, 1};
-    return r;
-}
-
 Mat4 Mat4::Perspective(float fovY, float aspect, float n, float f) {
     float c = 1.0f / std::tan(fovY * kDeg2Rad * 0.5f);
     Mat4 r;

@@ -152,6 +152,41 @@ struct Mat4 {
     Vec3 MultiplyVector(Vec3 v) const;
 };
 
+// Inline: a moved object rebuilds its matrix with it, often thousands a frame.
+inline Mat4 Mat4::TRS(Vec3 t, Quat q, Vec3 s) {
+    Mat4 r;  // the last row stays the identity's
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    float* m = r.m.data();
+    // Up to here no product below overflows, nor does doubling; false for a NaN.
+    constexpr float kSafe = 1e18f;
+    if (std::fabs(x) < kSafe && std::fabs(y) < kSafe && std::fabs(z) < kSafe && std::fabs(w) < kSafe) {
+        // The basis vectors turned by q * v with its products by 0 and 1 left
+        // out: every value rounds as there, so stored transforms and replays
+        // see the same matrices but for signs of zero. Doubling is exact, so
+        // x * 2y and y * 2x are one product.
+        const float a = 2 * x, b = 2 * y, c = 2 * z;
+        const float xa = x * a, yb = y * b, zc = z * c, xb = x * b, xc = x * c, yc = y * c;
+        const float aw = a * w, bw = b * w, cw = c * w;
+        m[0] = (1 - (yb + zc)) * s.x;
+        m[1] = (cw + xb) * s.x;
+        m[2] = (xc - bw) * s.x;
+        m[4] = (xb - cw) * s.y;
+        m[5] = (1 - (zc + xa)) * s.y;
+        m[6] = (aw + yc) * s.y;
+        m[8] = (bw + xc) * s.z;
+        m[9] = (yc - aw) * s.z;
+        m[10] = (1 - (xa + yb)) * s.z;
+    } else {
+        // Where a product by 0 is not 0, the full turn says what propagates.
+        const Vec3 cx = q * Vec3{1, 0, 0} * s.x, cy = q * Vec3{0, 1, 0} * s.y, cz = q * Vec3{0, 0, 1} * s.z;
+        m[0] = cx.x, m[1] = cx.y, m[2] = cx.z;
+        m[4] = cy.x, m[5] = cy.y, m[6] = cy.z;
+        m[8] = cz.x, m[9] = cz.y, m[10] = cz.z;
+    }
+    m[12] = t.x, m[13] = t.y, m[14] = t.z;
+    return r;
+}
+
 namespace mathf {
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }

@@ -61,9 +61,11 @@ TEST(Math, TRSMatchesTurningEachBasisVector) {
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 4 - 2;
     };
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<Quat> quats = {Quat::Identity(),   Quat::Euler(90, 0, 0),    Quat::Euler(0, 180, 0),
-                               Quat{0, 0, 0, 0},   Quat{-0.0f, 0, -0.0f, 1}, Quat{nan, 0, 0, 1},
-                               Quat{0, inf, 0, 1}, Quat{0, 0, -inf, 0}};
+    std::vector<Quat> quats = {Quat::Identity(), Quat::Euler(90, 0, 0), Quat::Euler(0, 180, 0), Quat{0, 0, 0, 0},
+                               Quat{-0.0f, 0, -0.0f, 1}, Quat{nan, 0, 0, 1}, Quat{0, inf, 0, 1}, Quat{0, 0, -inf, 0},
+                               // products that overflow, others near that, subnormal ones
+                               Quat{2e38f, 1e-38f, 0, 1}, Quat{1e19f, 3, 0, 0}, Quat{9e17f, 1e-20f, 2, 1},
+                               Quat{1e-40f, 3e-39f, 1, 0}};
     for (int i = 0; i < 20000; ++i) {
         Quat q{next(), next(), next(), next()};
         if (i % 5 == 1) q.y = 0;  // exact zeros, as in a turn about one axis
