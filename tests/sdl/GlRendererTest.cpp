@@ -537,3 +537,28 @@ TEST_F(GlRendererTest, ATileCarriedFromFarOutOfViewIntoItIsDrawnWithItsLatestLoo
     EXPECT_EQ(gl.renderer.stats().meshInstances, 1);
     EXPECT_EQ(gl.renderer.stats().culled, kTiles - 1);
 }
+
+TEST_F(GlRendererTest, AMoveThatAlsoScalesOrMirrorsIsDrawnAtItsNewSizeAndFacing) {
+    // A move that keeps an object's axes reuses what was worked out from them;
+    // one that changes them, with no change of look, must not.
+    SKIP_WITHOUT_GL(gl);
+    World world;
+    AddCamera(world, kBg);
+    AddMesh(world, MeshShape::Cube, {-1, 0, 0}, Color::White());
+    MeshRenderer& r = AddMesh(world, MeshShape::Cube, {40, 0, 0}, Color::White());
+    auto draw = [&] {
+        gl.Draw(world);
+        return std::pair{gl.renderer.stats().culled, gl.renderer.stats().drawCalls};
+    };
+    EXPECT_EQ(draw(), std::pair(1, 1)) << "far to the side";
+    r.transform().SetPosition({41, 0, 0});
+    EXPECT_EQ(draw(), std::pair(1, 1)) << "moved only";
+    r.transform().SetLocalScale({60, 60, 60});
+    EXPECT_EQ(draw(), std::pair(0, 1)) << "grown into view";
+    r.transform().SetLocalScale({-60, 60, 60});
+    EXPECT_EQ(draw(), std::pair(0, 2)) << "mirrored: a batch of its own";
+    r.transform().SetPosition({42, 0, 0});
+    EXPECT_EQ(draw(), std::pair(0, 2)) << "moved, still mirrored";
+    r.transform().SetLocalScale({1, 1, 1});
+    EXPECT_EQ(draw(), std::pair(1, 1)) << "shrunk out of view";
+}

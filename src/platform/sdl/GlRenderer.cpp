@@ -147,12 +147,35 @@ void PrefetchLines(const void* p, std::size_t bytes) {
     for (; at < end; at += kLine) __builtin_prefetch(reinterpret_cast<const void*>(at));
 }
 
-// An infinity or a NaN has every exponent bit set: a test of the bits that
-// the compiler does four values at a time.
+// An infinity or a NaN has every exponent bit set, so without its sign it is
+// at least an infinity's bits: four values to a compare.
 bool Finite(const float* m) {
-    std::uint32_t bad = 0;
-    for (int i = 0; i < 16; ++i) bad |= (std::bit_cast<std::uint32_t>(m[i]) & 0x7f800000u) == 0x7f800000u;
-    return bad == 0;
+    using Bits = std::int32_t __attribute__((vector_size(16)));
+    Bits bad = {};
+    for (int i = 0; i < 16; i += 4) {
+        Bits v;
+        std::memcpy(&v, m + i, sizeof v);
+        bad |= (v & 0x7fffffff) >= 0x7f800000;
+    }
+    std::uint64_t halves[2];
+    std::memcpy(halves, &bad, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// Whether two matrices have the same bits in their first three columns: the
+// axes, so the same turn, size and mirroring.
+bool SameAxes(const float* a, const float* b) {
+    using Bits = std::int32_t __attribute__((vector_size(16)));
+    Bits diff = {};
+    for (int i = 0; i < 12; i += 4) {
+        Bits x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        diff |= x ^ y;
+    }
+    std::uint64_t halves[2];
+    std::memcpy(halves, &diff, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
 }
 }  // namespace
 
@@ -256,7 +279,13 @@ Vec3 Max(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::
 bool GlRenderer::Refresh(Item& it, bool look) {
     const GameObject& go = *it.object;
     it.seen = m_prepares;
-    bool moved = go.MovedInLastStep();
+    const bool moved = go.MovedInLastStep();
+    // Fetched first, so that little has to be kept across its rebuild.
+    const Mat4* drawn = &go.localToWorldMatrix();
+    if (moved && m_alpha < 1) {
+        m_blended = go.InterpolatedMatrix(m_alpha);
+        drawn = &m_blended;
+    }
     if (moved && !it.blending) {
         it.blending = true;
         m_blending.push_back(static_cast<int>(&it - m_items.data()));
@@ -275,23 +304,24 @@ bool GlRenderer::Refresh(Item& it, bool look) {
                                                   : m_itemInst[static_cast<std::size_t>(&it - m_items.data())];
     int group = -1;
     if (shape >= 0 && shape < MeshBuilder::kShapeCount) {
-        const Mat4* drawn = &go.localToWorldMatrix();
-        if (moved && m_alpha < 1) {
-            m_blended = go.InterpolatedMatrix(m_alpha);
-            drawn = &m_blended;
-        }
         const Mat4& m = *drawn;
         // A broken transform must not poison the frame.
         if (Finite(m.m.data())) {
-            Vec3 cx{m.m[0], m.m[1], m.m[2]}, cy{m.m[4], m.m[5], m.m[6]}, cz{m.m[8], m.m[9], m.m[10]};
-            float scale2 = std::max({cx.SqrLength(), cy.SqrLength(), cz.SqrLength()});
-            float det = Vec3::Dot(cx, Vec3::Cross(cy, cz));
-            group = shape * 2 + (det < 0 ? 1 : 0);
-            it.center = {m.m[12], m.m[13], m.m[14]};
-            if (look || scale2 != it.scale2) {
-                it.radius = m_meshes[shape].radius * std::sqrt(scale2);
-                it.scale2 = scale2;
+            if (!look && SameAxes(m.m.data(), inst.model)) {
+                // Only moved: mirrored and sized as last drawn (the item's
+                // group and radius are those of the instance it was drawn with).
+                group = it.group;
+            } else {
+                Vec3 cx{m.m[0], m.m[1], m.m[2]}, cy{m.m[4], m.m[5], m.m[6]}, cz{m.m[8], m.m[9], m.m[10]};
+                float scale2 = std::max({cx.SqrLength(), cy.SqrLength(), cz.SqrLength()});
+                float det = Vec3::Dot(cx, Vec3::Cross(cy, cz));
+                group = shape * 2 + (det < 0 ? 1 : 0);
+                if (look || scale2 != it.scale2) {
+                    it.radius = m_meshes[shape].radius * std::sqrt(scale2);
+                    it.scale2 = scale2;
+                }
             }
+            it.center = {m.m[12], m.m[13], m.m[14]};
             std::memcpy(inst.model, m.m.data(), sizeof inst.model);
             if (look) {
                 inst.color[0] = color.r;
@@ -372,7 +402,7 @@ int GlRenderer::FirstItemOf(const GameObject& g) const {
     return obj < m_itemOfObject.size() ? m_itemOfObject[obj] : -1;
 }
 
-void GlRenderer::PrefetchItem(const GameObject& g) {
+inline void GlRenderer::PrefetchItem(const GameObject& g) {
     // The object itself was just moved, so its lines are at hand; what its
     // item leads to is not.
     const int first = FirstItemOf(g);

@@ -153,7 +153,9 @@ private:
     // The index of `g`'s first item in m_items, or -1.
     int FirstItemOf(const GameObject& g) const;
     // Asks for the lines a Refresh of `g`'s first item will touch.
-    void PrefetchItem(const GameObject& g);
+    // Always inlined: GCC drops a call to a function that only loads and
+    // prefetches, as one without effect, and the prefetches with it.
+    [[gnu::always_inline]] inline void PrefetchItem(const GameObject& g);
     // Sets a node's box from its corners, a little larger so that culling
     // with it never decides otherwise than testing what is inside would.
     void SetBox(int level, int node, Vec3 lo, Vec3 hi);
