@@ -157,7 +157,7 @@ inline Mat4 Mat4::TRS(Vec3 t, Quat q, Vec3 s) {
     Mat4 r;  // the last row stays the identity's
     const float x = q.x, y = q.y, z = q.z, w = q.w;
     float* m = r.m.data();
-    // Up to here no product below overflows, nor does doubling; false for a NaN.
+    // Below this size no product here overflows, nor a doubling; a NaN fails the test.
     constexpr float kSafe = 1e18f;
     if (std::fabs(x) < kSafe && std::fabs(y) < kSafe && std::fabs(z) < kSafe && std::fabs(w) < kSafe) {
         // The basis vectors turned by q * v with its products by 0 and 1 left

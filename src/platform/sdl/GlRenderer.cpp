@@ -147,25 +147,29 @@ void PrefetchLines(const void* p, std::size_t bytes) {
     for (; at < end; at += kLine) __builtin_prefetch(reinterpret_cast<const void*>(at));
 }
 
+// Four floats' bits at a time.
+using Bits = std::int32_t __attribute__((vector_size(16)));
+bool NoneSet(Bits v) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &v, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
 // An infinity or a NaN has every exponent bit set, so without its sign it is
 // at least an infinity's bits: four values to a compare.
 bool Finite(const float* m) {
-    using Bits = std::int32_t __attribute__((vector_size(16)));
     Bits bad = {};
     for (int i = 0; i < 16; i += 4) {
         Bits v;
         std::memcpy(&v, m + i, sizeof v);
         bad |= (v & 0x7fffffff) >= 0x7f800000;
     }
-    std::uint64_t halves[2];
-    std::memcpy(halves, &bad, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
+    return NoneSet(bad);
 }
 
 // Whether two matrices have the same bits in their first three columns: the
 // axes, so the same turn, size and mirroring.
 bool SameAxes(const float* a, const float* b) {
-    using Bits = std::int32_t __attribute__((vector_size(16)));
     Bits diff = {};
     for (int i = 0; i < 12; i += 4) {
         Bits x, y;
@@ -173,9 +177,7 @@ bool SameAxes(const float* a, const float* b) {
         std::memcpy(&y, b + i, sizeof y);
         diff |= x ^ y;
     }
-    std::uint64_t halves[2];
-    std::memcpy(halves, &diff, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
+    return NoneSet(diff);
 }
 }  // namespace
 
