@@ -147,7 +147,7 @@ void PrefetchLines(const void* p, std::size_t bytes) {
     for (; at < end; at += kLine) __builtin_prefetch(reinterpret_cast<const void*>(at));
 }
 
-// Four floats' bits at a time.
+// Four floats' bits, or four lanes' compare results, at a time.
 using Bits = std::int32_t __attribute__((vector_size(16)));
 bool NoneSet(Bits v) {
     std::uint64_t halves[2];
@@ -769,8 +769,7 @@ void GlRenderer::CullChunk(int chunk, unsigned mask, Pass& pass) {
         Hint(&m_staticBounds[static_cast<std::size_t>(q0)], (q1 - q0 + 1) * sizeof(BoundsQuad));
         for (int q = q0; q <= q1; ++q) {
             const BoundsQuad& b = m_staticBounds[static_cast<std::size_t>(q)];
-            using Mask = std::int32_t __attribute__((vector_size(16)));
-            Mask out{};
+            Bits out{};
             for (unsigned planes = mask; planes; planes &= planes - 1) {
                 const Vec4& p = m_planes[static_cast<std::size_t>(std::countr_zero(planes))];
                 out |= p.x * b.x + p.y * b.y + p.z * b.z + p.w < -b.r;
