@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "Caches.h"
 #include "platform/World.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/physics/Physics.h"
@@ -116,7 +117,7 @@ void Build(World& world, Scene scene, int tiles) {
     }
 }
 
-void BM_Render(benchmark::State& state, Scene scene) {
+void BM_Render(benchmark::State& state, Scene scene, bool evict) {
     Gl& gl = TheGl();
     if (!gl.renderer) {
         state.SkipWithError(("no off-screen OpenGL: " + gl.error).c_str());
@@ -148,6 +149,7 @@ void BM_Render(benchmark::State& state, Scene scene) {
         gl.renderer->Submit(world);
         auto t2 = std::chrono::steady_clock::now();
         glFinish();
+        if (evict) Bench::EvictCaches();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         submit += std::chrono::duration<double>(t2 - t1).count();
     }
@@ -162,17 +164,17 @@ void BM_Render(benchmark::State& state, Scene scene) {
 // The timed part is short and the untimed GL work long: a short minimum keeps
 // the run to seconds on a software rasteriser, and the level frames (whose
 // GL work is milliseconds on one) run a fixed count instead.
-BENCHMARK_CAPTURE(BM_Render, empty, Scene::Empty)
+BENCHMARK_CAPTURE(BM_Render, empty, Scene::Empty, false)
     ->Args({0, 0})
     ->UseManualTime()
     ->MinTime(0.1)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Render, level_follow_camera, Scene::Level)
+BENCHMARK_CAPTURE(BM_Render, level_follow_camera, Scene::Level, false)
     ->Args({10000, 0})
     ->UseManualTime()
     ->Iterations(400)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Render, level_all_in_view, Scene::LevelAllInView)
+BENCHMARK_CAPTURE(BM_Render, level_all_in_view, Scene::LevelAllInView, false)
     ->Args({10000, 0})
     ->UseManualTime()
     ->Iterations(400)
@@ -180,10 +182,22 @@ BENCHMARK_CAPTURE(BM_Render, level_all_in_view, Scene::LevelAllInView)
 
 // The cost per moving item: the follow camera's frame with 1,000 of the tiles
 // moved before it, against the same frame with none (movers=0 above).
-BENCHMARK_CAPTURE(BM_Render, level_follow_camera_moving, Scene::Level)
+BENCHMARK_CAPTURE(BM_Render, level_follow_camera_moving, Scene::Level, false)
     ->Args({10000, 1000})
     ->UseManualTime()
     ->Iterations(400)
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
+
+// Both frames from caches overwritten after the last frame's Submit.
+BENCHMARK_CAPTURE(BM_Render, empty_cold, Scene::Empty, true)
+    ->Args({0, 0})
+    ->UseManualTime()
+    ->Iterations(400)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Render, level_follow_camera_cold, Scene::Level, true)
+    ->Args({10000, 0})
+    ->UseManualTime()
+    ->Iterations(400)
+    ->Unit(benchmark::kMicrosecond);

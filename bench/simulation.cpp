@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "Caches.h"
 #include "app/EventSystemManager.h"
 #include "app/HandleEvent.h"
 #include "platform/Replay.h"
@@ -107,21 +108,6 @@ void BM_SimulationFrame(benchmark::State& state) {
     state.counters["objects"] = double(w.objects().size());
 }
 
-// Reads through twice the largest cache, so that what a set-up touched last
-// is no longer cached when the timed part starts (and nothing dirty is left
-// for the timed part to write back).
-void EvictCaches() {
-    static const std::vector<char> junk = [] {
-        std::size_t largest = 0;
-        for (const auto& c : benchmark::CPUInfo::Get().caches)
-            largest = std::max(largest, static_cast<std::size_t>(c.size));
-        return std::vector<char>(std::max<std::size_t>(64u << 20, 2 * largest), 1);
-    }();
-    long sum = 0;
-    for (std::size_t i = 0; i < junk.size(); i += 64) sum += junk[i];
-    benchmark::DoNotOptimize(sum);
-}
-
 // Leaving the level: every object of the scene destroyed at the frame end.
 // The load has just written every object: most of the 10k level's objects
 // are still cached then and few of the 100k level's, so a warm start spares
@@ -136,7 +122,7 @@ void LeaveLevel(benchmark::State& state, bool cold) {
         World& w = *level->world;
         w.Step(kDt);
         state.counters["objects"] = double(w.objects().size());
-        if (cold) EvictCaches();
+        if (cold) Bench::EvictCaches();
         state.ResumeTiming();
         w.DestroySceneObjects(w.scenes().activeSceneHandle());
         state.PauseTiming();
@@ -167,7 +153,7 @@ void DestroyObjects(benchmark::State& state, bool cold) {
             w->CreateObject("b", &g);
             roots.push_back(&g);
         }
-        if (cold) EvictCaches();
+        if (cold) Bench::EvictCaches();
         state.ResumeTiming();
         for (GameObject* g : roots) w->Destroy(g);
         w->FlushDestroyed();
