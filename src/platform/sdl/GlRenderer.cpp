@@ -363,7 +363,7 @@ void GlRenderer::SetBounds(int slot, Vec3 center, float radius) {
 void GlRenderer::Grow(int chunk, Vec3 center, float radius) {
     Vec3 lo = center - Vec3{radius, radius, radius}, hi = center + Vec3{radius, radius, radius};
     int node = chunk;
-    for (int level = 0; level < static_cast<int>(m_levels.size()); ++level) {
+    for (int level = 0; level < m_levelCount; ++level) {
         const NodeBlock& b =
             m_nodes[static_cast<std::size_t>(m_levels[static_cast<std::size_t>(level)].first + (node >> kFanBits))];
         int k = node & (kFan - 1);
@@ -440,7 +440,7 @@ void GlRenderer::Layout() {
     m_relayout = false;
     m_uploadAll = true;
     int chunks = static_cast<int>((m_items.size() + kChunk - 1) / kChunk);
-    m_chunks.assign(static_cast<std::size_t>(chunks), Chunk{});
+    m_chunks.assign(static_cast<std::size_t>(chunks) + 1, Chunk{});
     m_dirtyChunks.clear();
     m_transparentItems.clear();
     const int stride = chunks + 1;
@@ -464,12 +464,10 @@ void GlRenderer::Layout() {
         total += v;
         v = total;
     }
-    // Culling reads where a chunk's groups begin together, so they are kept
-    // chunk by chunk.
-    m_chunkStart.resize(static_cast<std::size_t>(stride * kGroups));
     for (int c = 0; c < stride; ++c)
         for (int g = 0; g < kGroups; ++g)
-            m_chunkStart[static_cast<std::size_t>(c * kGroups + g)] = start[static_cast<std::size_t>(g * stride + c)];
+            m_chunks[static_cast<std::size_t>(c)].start[static_cast<std::size_t>(g)] =
+                start[static_cast<std::size_t>(g * stride + c)];
     std::vector<int> fill = std::move(start);
     m_static.resize(static_cast<std::size_t>(total));
     m_staticBounds.assign(static_cast<std::size_t>((total + 3) / 4), BoundsQuad{});
@@ -505,10 +503,10 @@ void GlRenderer::Layout() {
     }
     // The tree, chunks first, up to a single root. Every node starts empty,
     // the spare places of a level's last block too.
-    m_levels.clear();
+    m_levelCount = 0;
     int blocks = 0;
     for (int count = chunks;; count = (count + kFan - 1) / kFan) {
-        m_levels.push_back({blocks, count});
+        m_levels[static_cast<std::size_t>(m_levelCount++)] = {blocks, count};
         blocks += (count + kFan - 1) / kFan;
         if (count <= 1) break;
     }
@@ -517,7 +515,7 @@ void GlRenderer::Layout() {
     for (int c = 0; c < chunks; ++c)
         if (box[static_cast<std::size_t>(c)].any)
             SetBox(0, c, box[static_cast<std::size_t>(c)].lo, box[static_cast<std::size_t>(c)].hi);
-    for (int level = 1; level < static_cast<int>(m_levels.size()); ++level) {
+    for (int level = 1; level < m_levelCount; ++level) {
         const Level below = m_levels[static_cast<std::size_t>(level - 1)];
         for (int n = 0; n < m_levels[static_cast<std::size_t>(level)].count; ++n) {
             const NodeBlock& b = m_nodes[static_cast<std::size_t>(below.first + n)];
@@ -672,11 +670,14 @@ void GlRenderer::PrepareTrails(const SceneContents& scene, double now, Pass& pas
 
 void GlRenderer::AddRun(Pass& pass, int group, int first, int end) {
     if (end <= first) return;
-    std::vector<Range>& runs = pass.runs[static_cast<std::size_t>(group)];
-    if (!runs.empty() && runs.back().first + runs.back().count == first)
-        runs.back().count += end - first;
-    else
-        runs.push_back({first, end - first});
+    int& last = pass.lastRun[static_cast<std::size_t>(group)];
+    if (last >= 0 &&
+        pass.runs[static_cast<std::size_t>(last)].first + pass.runs[static_cast<std::size_t>(last)].count == first) {
+        pass.runs[static_cast<std::size_t>(last)].count += end - first;
+        return;
+    }
+    last = static_cast<int>(pass.runs.size());
+    pass.runs.push_back({group, first, end - first});
 }
 
 void GlRenderer::AddSpan(int begin, int end, Pass& pass) {
@@ -691,10 +692,10 @@ void GlRenderer::AddSpan(int begin, int end, Pass& pass) {
 
 void GlRenderer::FlushSpan(Pass& pass) {
     if (m_spanBegin >= m_spanEnd) return;
-    const int* from = &m_chunkStart[static_cast<std::size_t>(m_spanBegin * kGroups)];
-    const int* to = &m_chunkStart[static_cast<std::size_t>(m_spanEnd * kGroups)];
-    Hint(from, kGroups * sizeof *from);
-    Hint(to, kGroups * sizeof *to);
+    const int* from = m_chunks[static_cast<std::size_t>(m_spanBegin)].start.data();
+    const int* to = m_chunks[static_cast<std::size_t>(m_spanEnd)].start.data();
+    Hint(from, sizeof(Chunk));
+    Hint(to, sizeof(Chunk));
     for (unsigned bits = m_usedGroups; bits; bits &= bits - 1) {
         int g = std::countr_zero(bits);
         AddRun(pass, g, from[g], to[g]);
@@ -736,9 +737,9 @@ void GlRenderer::CullBlock(int level, int block, unsigned mask, Pass& pass) {
                 &m_nodes[static_cast<std::size_t>(m_levels[static_cast<std::size_t>(level - 1)].first + node)],
                 sizeof(NodeBlock));
         else
-            __builtin_prefetch(&m_chunkStart[static_cast<std::size_t>(node * kGroups)]);
+            __builtin_prefetch(&m_chunks[static_cast<std::size_t>(node)]);
     }
-    const int chunks = m_levels.front().count;
+    const int chunks = m_levels[0].count;
     for (int k = 0; k < count; ++k) {
         if (out[k]) continue;
         int node = block * kFan + k;
@@ -756,11 +757,11 @@ void GlRenderer::CullBlock(int level, int block, unsigned mask, Pass& pass) {
 void GlRenderer::CullChunk(int chunk, unsigned mask, Pass& pass) {
     // Earlier spans come first in each group's runs.
     FlushSpan(pass);
-    const int* from = &m_chunkStart[static_cast<std::size_t>(chunk * kGroups)];
-    const int* to = from + kGroups;
-    Hint(from, 2 * kGroups * sizeof *from);
-    Hint(&m_chunks[static_cast<std::size_t>(chunk)], sizeof(Chunk));
-    for (unsigned bits = m_chunks[static_cast<std::size_t>(chunk)].groups; bits; bits &= bits - 1) {
+    const Chunk& ch = m_chunks[static_cast<std::size_t>(chunk)];
+    const int* from = ch.start.data();
+    const int* to = m_chunks[static_cast<std::size_t>(chunk) + 1].start.data();
+    Hint(&ch, 2 * sizeof ch);
+    for (unsigned bits = ch.groups; bits; bits &= bits - 1) {
         int g = std::countr_zero(bits);
         const int first = from[g], end = to[g];
         if (end <= first) continue;
@@ -796,7 +797,7 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
     Hint(&eye.world().input(), sizeof eye.world().input());
     HintAll(pass.opaque);
     HintAll(pass.transparent);
-    for (unsigned bits = m_usedGroups; bits; bits &= bits - 1) HintAll(pass.runs[std::countr_zero(bits)]);
+    HintAll(pass.runs);
     const Vec3 camPos = eye.InterpolatedPosition(m_alpha);
     const Quat camRot = eye.InterpolatedRotation(m_alpha);
     pass.view = Mat4::TRS(camPos, camRot, Vec3::One()).Inverse();
@@ -812,16 +813,21 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
     // Opaque instances are runs of the static data, by group: a node of the
     // bounds tree out of view adds none, one wholly in view the span of
     // chunks under it, one partly in view what its children add.
-    for (auto& r : pass.runs) r.clear();
+    pass.runs.clear();
+    pass.lastRun.fill(-1);
     m_spanBegin = m_spanEnd = 0;
-    if (!m_nodes.empty()) CullBlock(static_cast<int>(m_levels.size()) - 1, 0, (1u << planes.size()) - 1, pass);
+    if (!m_nodes.empty()) CullBlock(m_levelCount - 1, 0, (1u << planes.size()) - 1, pass);
     FlushSpan(pass);
     int drawn = 0;
-    for (int g = 0; g < kGroups; ++g)
-        for (const Range& r : pass.runs[static_cast<std::size_t>(g)]) {
+    // Batches by group; a few groups, so a pass over the runs for each.
+    for (unsigned bits = m_usedGroups; bits; bits &= bits - 1) {
+        const int g = std::countr_zero(bits);
+        for (const Run& r : pass.runs) {
+            if (r.group != g) continue;
             pass.opaque.push_back({g / 2, (g % 2) == 1, r.first, r.count, false});
             drawn += r.count;
         }
+    }
     // Every opaque item is in a run or out of view.
     m_stats.culled += static_cast<int>(m_static.size()) - drawn;
 
@@ -897,7 +903,6 @@ void GlRenderer::Prepare(World& world, int width, int height) {
     }
     HintAll(m_cameras);
     HintAll(m_passes);
-    HintAll(m_levels);
 
     std::vector<Camera*>& cameras = m_cameras;
     cameras.assign(scene.cameras.begin(), scene.cameras.end());
@@ -978,10 +983,11 @@ void GlRenderer::Submit(World& world) {
     } else if (!m_dirtyChunks.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, m_staticVbo);
         for (int c : m_dirtyChunks) {
-            const int* from = &m_chunkStart[static_cast<std::size_t>(c * kGroups)];
+            const int* from = m_chunks[static_cast<std::size_t>(c)].start.data();
+            const int* to = m_chunks[static_cast<std::size_t>(c) + 1].start.data();
             for (unsigned bits = m_chunks[static_cast<std::size_t>(c)].groups; bits; bits &= bits - 1) {
                 int g = std::countr_zero(bits);
-                int first = from[g], end = from[kGroups + g];
+                int first = from[g], end = to[g];
                 if (end > first)
                     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first) * sizeof(Instance),
                                     static_cast<GLsizeiptr>(end - first) * sizeof(Instance), m_static.data() + first);

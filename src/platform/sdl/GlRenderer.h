@@ -103,7 +103,12 @@ private:
     // A run of neighbouring items culled together first: a level's tiles lie
     // in order, so most chunks are wholly in or wholly out of view. Its
     // bounds are level 0's nodes in m_nodes.
-    struct Chunk {
+    // On one line with where its groups' instances begin, which culling
+    // reads with it: a cold frame pays for every line and page it touches.
+    struct alignas(64) Chunk {
+        // Group g's instances are m_static[start[g]...], up to the next
+        // chunk's start[g]; the last chunk is only a row of ends.
+        std::array<int, kGroups> start{};
         int opaque = 0;
         unsigned groups = 0;  // bit per group with items here
         bool dirty = false;   // its static data changed since the upload
@@ -121,6 +126,9 @@ private:
     struct Range {
         int first = 0, count = 0;
     };
+    struct Run {
+        int group = 0, first = 0, count = 0;
+    };
     // One camera's part of the frame; ranges index the frame-wide arrays.
     struct Pass {
         Ref<Camera> camera;
@@ -128,7 +136,10 @@ private:
         Color clear;
         bool clears = false;
         std::vector<Batch> opaque, transparent;
-        std::array<std::vector<Range>, kGroups> runs;  // of m_static, per group
+        // Of m_static, in the order culling found them, all groups in one
+        // block; lastRun[g] is group g's latest, which the next may extend.
+        std::vector<Run> runs;
+        std::array<int, kGroups> lastRun{};
         Range particles, trail;
     };
 
@@ -206,10 +217,9 @@ private:
     std::vector<Instance> m_itemInst;
     std::vector<int> m_itemOfObject;  // first item by GameObject::objectIndex(), -1: none
     std::vector<int> m_blending, m_transparentItems;
-    std::vector<Chunk> m_chunks;
-    // Opaque instances by group, then chunk: m_static[m_chunkStart[c * kGroups + g]...] are
-    // group g's in chunk c, up to m_chunkStart[(c + 1) * kGroups + g]. Uploaded whole after a
-    // layout, else chunk by chunk as they change.
+    std::vector<Chunk> m_chunks;  // and one row of ends
+    // Opaque instances by group, then chunk (see Chunk::start). Uploaded
+    // whole after a layout, else chunk by chunk as they change.
     std::vector<Instance> m_static;
     // Each instance's sphere, for chunks partly in view: four slots to a
     // line, coordinate by coordinate, so one pass tests four against a plane.
@@ -219,7 +229,6 @@ private:
     };
     std::vector<BoundsQuad> m_staticBounds;  // slot s in lane s % 4 of quad s / 4
     void SetBounds(int slot, Vec3 center, float radius);
-    std::vector<int> m_chunkStart;
     unsigned m_usedGroups = 0;
     // The bounds tree: level 0 is the chunks, each node above holds up to
     // kFan of the level below. A node's bounds are a box: a level's tiles
@@ -236,7 +245,11 @@ private:
     struct Level {
         int first = 0, count = 0;  // first block in m_nodes, nodes
     };
-    std::vector<Level> m_levels;
+    // Inside the renderer rather than a block of their own: 16^8 chunks
+    // would be more than an int counts.
+    static constexpr int kMaxLevels = 9;
+    std::array<Level, kMaxLevels> m_levels{};
+    int m_levelCount = 0;
     std::vector<NodeBlock> m_nodes;
     std::vector<int> m_dirtyChunks;
     bool m_uploadAll = true, m_relayout = false;
