@@ -136,6 +136,13 @@ bool SphereVisible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
 
 Color Fade(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
+// What every frame runs sits in one section, so that it lies in few pages
+// and can be asked for all at once (see PrefetchHints): after a Submit it is
+// as cold as the data, and one instruction miss after another each costs a
+// memory round trip.
+#define HB_FRAME_CODE [[gnu::section("hb_frame_code")]]
+extern "C" const char __start_hb_frame_code[], __stop_hb_frame_code[];
+
 // Asks for the cache lines of `bytes` at `p`, at most 64 of them: a large
 // array is mostly read in order, which the hardware fetches ahead by itself
 // once started.
@@ -532,7 +539,7 @@ void GlRenderer::Layout() {
     }
 }
 
-void GlRenderer::Gather(World& world, const SceneContents& scene) {
+HB_FRAME_CODE void GlRenderer::Gather(World& world, const SceneContents& scene) {
     ++m_prepares;
     std::span<GameObject* const> changed;
     bool listed = world.TakeChanged(this, changed);
@@ -570,7 +577,7 @@ void GlRenderer::Gather(World& world, const SceneContents& scene) {
     if (m_relayout) Layout();
 }
 
-void GlRenderer::GatherLight(const SceneContents& scene) {
+HB_FRAME_CODE void GlRenderer::GatherLight(const SceneContents& scene) {
     m_lightDir = {0, -1, 0};
     // Without a light the scene shows its colours unshaded rather than black.
     m_lightColor = {0, 0, 0, 1};
@@ -602,7 +609,7 @@ void GlRenderer::GatherDebugLines(const SceneContents& scene) {
     m_stats.debugLines = static_cast<int>(DebugDraw::lines().size());
 }
 
-void GlRenderer::PrepareParticles(const SceneContents& scene, Pass& pass) {
+HB_FRAME_CODE void GlRenderer::PrepareParticles(const SceneContents& scene, Pass& pass) {
     // Sorted by depth as (depth, index) pairs, far to near.
     m_particleSort.clear();
     m_particleRefs.clear();
@@ -668,7 +675,7 @@ void GlRenderer::PrepareTrails(const SceneContents& scene, double now, Pass& pas
     pass.trail.count = static_cast<int>(m_trailVerts.size()) - pass.trail.first;
 }
 
-void GlRenderer::AddRun(Pass& pass, int group, int first, int end) {
+HB_FRAME_CODE void GlRenderer::AddRun(Pass& pass, int group, int first, int end) {
     if (end <= first) return;
     int& last = pass.lastRun[static_cast<std::size_t>(group)];
     if (last >= 0 &&
@@ -680,7 +687,7 @@ void GlRenderer::AddRun(Pass& pass, int group, int first, int end) {
     pass.runs.push_back({group, first, end - first});
 }
 
-void GlRenderer::AddSpan(int begin, int end, Pass& pass) {
+HB_FRAME_CODE void GlRenderer::AddSpan(int begin, int end, Pass& pass) {
     if (begin == m_spanEnd && m_spanBegin < m_spanEnd) {
         m_spanEnd = end;
         return;
@@ -690,7 +697,7 @@ void GlRenderer::AddSpan(int begin, int end, Pass& pass) {
     m_spanEnd = end;
 }
 
-void GlRenderer::FlushSpan(Pass& pass) {
+HB_FRAME_CODE void GlRenderer::FlushSpan(Pass& pass) {
     if (m_spanBegin >= m_spanEnd) return;
     const int* from = m_chunks[static_cast<std::size_t>(m_spanBegin)].start.data();
     const int* to = m_chunks[static_cast<std::size_t>(m_spanEnd)].start.data();
@@ -703,7 +710,7 @@ void GlRenderer::FlushSpan(Pass& pass) {
     m_spanBegin = m_spanEnd = 0;
 }
 
-void GlRenderer::CullBlock(int level, int block, unsigned mask, Pass& pass) {
+HB_FRAME_CODE void GlRenderer::CullBlock(int level, int block, unsigned mask, Pass& pass) {
     const Level& at = m_levels[static_cast<std::size_t>(level)];
     const NodeBlock& b = m_nodes[static_cast<std::size_t>(at.first + block)];
     Hint(&b, sizeof b);
@@ -754,7 +761,7 @@ void GlRenderer::CullBlock(int level, int block, unsigned mask, Pass& pass) {
     }
 }
 
-void GlRenderer::CullChunk(int chunk, unsigned mask, Pass& pass) {
+HB_FRAME_CODE void GlRenderer::CullChunk(int chunk, unsigned mask, Pass& pass) {
     // Earlier spans come first in each group's runs.
     FlushSpan(pass);
     const Chunk& ch = m_chunks[static_cast<std::size_t>(chunk)];
@@ -789,7 +796,7 @@ void GlRenderer::CullChunk(int chunk, unsigned mask, Pass& pass) {
     }
 }
 
-void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam, Pass& pass) {
+HB_FRAME_CODE void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam, Pass& pass) {
     pass.camera = &cam;
     const GameObject& eye = cam.transform();
     Hint(&cam, sizeof cam);
@@ -865,18 +872,19 @@ void GlRenderer::PreparePass(const SceneContents& scene, double now, Camera& cam
     PrepareParticles(scene, pass);
 }
 
-void GlRenderer::Hint(const void* p, std::size_t bytes) {
+HB_FRAME_CODE void GlRenderer::Hint(const void* p, std::size_t bytes) {
     if (p && bytes > 0 && m_hintCount < m_hints.size()) m_hints[m_hintCount++] = {p, bytes};
 }
 
-void GlRenderer::PrefetchHints(const World& world) {
+HB_FRAME_CODE void GlRenderer::PrefetchHints(const World& world) {
+    for (const char* at = __start_hb_frame_code; at < __stop_hb_frame_code; at += 64) __builtin_prefetch(at);
     PrefetchLines(this, sizeof *this);
     PrefetchLines(&world, sizeof world);
     for (std::size_t i = 0; i < m_hintCount; ++i) PrefetchLines(m_hints[i].p, m_hints[i].bytes);
     m_hintCount = 0;
 }
 
-void GlRenderer::Prepare(World& world, int width, int height) {
+HB_FRAME_CODE void GlRenderer::Prepare(World& world, int width, int height) {
     PrefetchHints(world);
     m_stats = {};
     m_width = width;

@@ -186,7 +186,8 @@ private:
     // After a Submit the frame's data has mostly left the caches, and one
     // miss found after another costs a memory round trip each. What a frame
     // read is noted (a hint, not a reference: a stale one costs nothing) and
-    // asked for all at once at the start of the next, so the misses overlap.
+    // asked for all at once at the start of the next, with the code every
+    // frame runs, so the misses overlap.
     void Hint(const void* p, std::size_t bytes);
     template <class T>
     void HintAll(const std::vector<T>& v) {
