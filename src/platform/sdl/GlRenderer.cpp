@@ -17,6 +17,14 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 
+// What every frame runs sits in one section, so that it lies in few pages
+// and can be asked for all at once (see PrefetchHints): after a Submit it is
+// as cold as the data, and one instruction miss after another each costs a
+// memory round trip.
+#define HB_FRAME_CODE [[gnu::section("hb_frame_code")]]
+// The linker defines these for a section named like an identifier.
+extern "C" const char __start_hb_frame_code[], __stop_hb_frame_code[];
+
 namespace {
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -135,13 +143,6 @@ bool SphereVisible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
 }
 
 Color Fade(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
-
-// What every frame runs sits in one section, so that it lies in few pages
-// and can be asked for all at once (see PrefetchHints): after a Submit it is
-// as cold as the data, and one instruction miss after another each costs a
-// memory round trip.
-#define HB_FRAME_CODE [[gnu::section("hb_frame_code")]]
-extern "C" const char __start_hb_frame_code[], __stop_hb_frame_code[];
 
 // Asks for the cache lines of `bytes` at `p`, at most 64 of them: a large
 // array is mostly read in order, which the hardware fetches ahead by itself
