@@ -102,9 +102,9 @@ private:
     };
     // A run of neighbouring items culled together first: a level's tiles lie
     // in order, so most chunks are wholly in or wholly out of view. Its
-    // bounds are level 0's nodes in m_nodes.
-    // On one line with where its groups' instances begin, which culling
-    // reads with it: a cold frame pays for every line and page it touches.
+    // bounds are level 0's nodes in m_nodes. One line holds it and where its
+    // groups' instances begin, which culling reads with it: a cold frame
+    // pays for every line and page it touches.
     struct alignas(64) Chunk {
         // Group g's instances are m_static[start[g]...], up to the next
         // chunk's start[g]; the last chunk is only a row of ends.
@@ -246,8 +246,8 @@ private:
     struct Level {
         int first = 0, count = 0;  // first block in m_nodes, nodes
     };
-    // Inside the renderer rather than a block of their own: 16^8 chunks
-    // would be more than an int counts.
+    // Inside the renderer rather than a block of their own. Each level has
+    // a kFan-th of the one below, so an int's worth of chunks needs 9.
     static constexpr int kMaxLevels = 9;
     std::array<Level, kMaxLevels> m_levels{};
     int m_levelCount = 0;
