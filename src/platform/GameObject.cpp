@@ -145,6 +145,19 @@ void GameObject::MarkTransformChanged() {
     for (GameObject* c : m_children) c->MarkTransformChanged();
 }
 
+void GameObject::MarkMoved() {
+    // A root's matrix holds its position as it is (see Mat4::TRS), so a
+    // move that keeps the turn and size rewrites that column and stays
+    // clean: the same bits as a rebuild, without one per moved root.
+    const bool keep = !m_parent && !m_worldDirty;
+    MarkTransformChanged();
+    if (!keep) return;
+    m_worldMatrix(0, 3) = m_localPosition.x;
+    m_worldMatrix(1, 3) = m_localPosition.y;
+    m_worldMatrix(2, 3) = m_localPosition.z;
+    m_worldDirty = false;
+}
+
 void GameObject::KeepPose() {
     // A tree being built has no pose to come from.
     if (m_world->awakeDeferred()) return;
@@ -188,7 +201,7 @@ Quat GameObject::InterpolatedRotation(float alpha) const {
 void GameObject::SetLocalPosition(Vec3 p) {
     KeepPose();
     m_localPosition = p;
-    MarkTransformChanged();
+    MarkMoved();
 }
 void GameObject::SetLocalRotation(Quat q) {
     KeepPose();
@@ -235,7 +248,7 @@ Vec3 GameObject::lossyScale() const {
 void GameObject::SetPosition(Vec3 p) {
     KeepPose();
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
-    MarkTransformChanged();
+    MarkMoved();
 }
 
 void GameObject::SetRotation(Quat q) {

@@ -156,6 +156,8 @@ private:
         for (GameObject* ch : m_children) ch->CollectInChildren<T>(out, includeInactive);
     }
     void MarkTransformChanged();
+    // The same after a change of m_localPosition alone.
+    void MarkMoved();
     // Keeps the world pose of this subtree as it stood before the step, once
     // per step, ahead of the first change in it.
     void KeepPose();
