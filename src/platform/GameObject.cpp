@@ -146,15 +146,24 @@ void GameObject::MarkTransformChanged() {
 }
 
 void GameObject::MarkMoved() {
-    // A root's matrix holds its position as it is (see Mat4::TRS), so a
-    // move that keeps the turn and size rewrites that column and stays
-    // clean: the same bits as a rebuild, without one per moved root.
-    const bool keep = !m_parent && !m_worldDirty;
+    // A move that keeps the turn and size changes only the matrix's last
+    // column: a root's holds its position as it is (see Mat4::TRS), a
+    // child's is its parent's matrix times that position, summed as the
+    // product sums it. Rewriting that column gives the bits a rebuild
+    // gives, without one per moved object. A clean matrix means the
+    // parent's is clean too: its every change dirties the children.
+    const bool keep = !m_worldDirty && (!m_parent || !m_parent->m_worldDirty);
     MarkTransformChanged();
     if (!keep) return;
-    m_worldMatrix(0, 3) = m_localPosition.x;
-    m_worldMatrix(1, 3) = m_localPosition.y;
-    m_worldMatrix(2, 3) = m_localPosition.z;
+    const Vec3 p = m_localPosition;
+    if (!m_parent) {
+        m_worldMatrix(0, 3) = p.x;
+        m_worldMatrix(1, 3) = p.y;
+        m_worldMatrix(2, 3) = p.z;
+    } else {
+        const Mat4& up = m_parent->m_worldMatrix;
+        for (int row = 0; row < 4; ++row) m_worldMatrix(row, 3) = Mat4::RowTimesPoint(up, row, p);
+    }
     m_worldDirty = false;
 }
 

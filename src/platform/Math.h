@@ -146,6 +146,17 @@ struct Mat4 {
     static Mat4 Perspective(float fovYDegrees, float aspect, float nearClip, float farClip);
     static Mat4 Ortho(float left, float right, float bottom, float top, float nearClip, float farClip);
     Mat4 operator*(const Mat4& o) const;
+    // Row `row` of `a` times (p, 1), summed in the order the product sums a
+    // column (so the same bits as its last column when the right matrix's
+    // last column is (p, 1)).
+    static float RowTimesPoint(const Mat4& a, int row, Vec3 p) {
+        float s = 0;
+        s += a(row, 0) * p.x;
+        s += a(row, 1) * p.y;
+        s += a(row, 2) * p.z;
+        s += a(row, 3) * 1.0f;
+        return s;
+    }
     Mat4 Inverse() const;
     Vec3 MultiplyPoint(Vec3 p) const;  // with perspective divide
     Vec3 MultiplyPoint3x4(Vec3 p) const;

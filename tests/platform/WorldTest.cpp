@@ -143,39 +143,44 @@ TEST_F(WorldTest, ChildLookupAndWorldTransforms) {
     EXPECT_EQ(dir.GetSiblingIndex(), 0);
 }
 
-// A root's move rewrites its matrix's position in place of a rebuild: the
+// A move rewrites the matrix's last column in place of a rebuild: the
 // matrix must stay the one a rebuild makes, bit for bit (physics and
-// replays read it), and what hangs below must follow.
-TEST_F(WorldTest, AMovedRootsMatrixIsTheOneARebuildMakes) {
+// replays read it), for a root and for a child, and what hangs below must
+// follow.
+TEST_F(WorldTest, AMovedObjectsMatrixIsTheOneARebuildMakes) {
     GameObject& root = world.CreateObject("root");
     GameObject& child = world.CreateObject("child", &root);
-    child.SetLocalPosition({0, 0, 2});
+    GameObject& leaf = world.CreateObject("leaf", &child);
     root.SetEulerAngles({10, 70, -30});
     root.SetLocalScale({2, 0.5f, 1});
-    auto same = [&](const Mat4& a, const Mat4& b) { return std::memcmp(a.m.data(), b.m.data(), sizeof a.m) == 0; };
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Vec3 moves[] = {{1, 2, 3}, {-0.0f, 0, -0.0f}, {1e30f, -1e-30f, 5}, {nan, 1, 2}, {4, 5, 6}};
-    for (bool local : {false, true})
-        for (Vec3 p : moves) {
-            (void)root.localToWorldMatrix();  // clean before the move
-            if (local)
-                root.SetLocalPosition(p);
-            else
-                root.SetPosition(p);
-            const Mat4 rebuilt = Mat4::TRS(root.localPosition(), root.localRotation(), root.localScale());
-            EXPECT_TRUE(same(root.localToWorldMatrix(), rebuilt)) << p.x << " " << p.y << " " << p.z;
-            if (std::isnan(p.x)) continue;
-            const Mat4 under = rebuilt * Mat4::TRS(child.localPosition(), child.localRotation(), child.localScale());
-            EXPECT_TRUE(same(child.localToWorldMatrix(), under));
-        }
+    child.SetLocalRotation(Quat::Euler(5, -40, 12));
+    child.SetLocalScale({1, 3, 0.25f});
+    leaf.SetLocalPosition({0, 0, 2});
+    auto same = [](const Mat4& a, const Mat4& b) { return std::memcmp(a.m.data(), b.m.data(), sizeof a.m) == 0; };
+    auto rebuilt = [](const GameObject& g) {
+        Mat4 local = Mat4::TRS(g.localPosition(), g.localRotation(), g.localScale());
+        return g.parent() ? g.parent()->localToWorldMatrix() * local : local;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Vec3 moves[] = {{1, 2, 3}, {-0.0f, 0, -0.0f}, {1e30f, -1e-30f, 5}, {inf, 1, 2}, {nan, 1, 2}, {4, 5, 6}};
+    for (GameObject* moved : {&root, &child})
+        for (bool local : {false, true})
+            for (Vec3 p : moves) {
+                // Every matrix clean before the move.
+                (void)leaf.localToWorldMatrix();
+                if (local)
+                    moved->SetLocalPosition(p);
+                else
+                    moved->SetPosition(p);
+                const std::string at = moved->name() + (local ? " local " : " world ") + std::to_string(p.x);
+                EXPECT_TRUE(same(moved->localToWorldMatrix(), rebuilt(*moved))) << at;
+                EXPECT_TRUE(same(leaf.localToWorldMatrix(), rebuilt(leaf))) << at;
+                moved->SetLocalPosition({0, 1, 0});
+            }
     // A turn since the last rebuild: the move must not keep the old axes.
+    (void)leaf.localToWorldMatrix();
     root.SetEulerAngles({0, 0, 45});
-    root.SetPosition({7, 8, 9});
-    EXPECT_TRUE(
-        same(root.localToWorldMatrix(), Mat4::TRS(root.localPosition(), root.localRotation(), root.localScale())));
-    // Under a parent the product decides; the child's own move rebuilds.
-    child.SetLocalPosition({1, 1, 1});
-    const Mat4 under =
-        root.localToWorldMatrix() * Mat4::TRS(child.localPosition(), child.localRotation(), child.localScale());
-    EXPECT_TRUE(same(child.localToWorldMatrix(), under));
+    child.SetLocalPosition({7, 8, 9});
+    EXPECT_TRUE(same(root.localToWorldMatrix(), rebuilt(root)));
+    EXPECT_TRUE(same(child.localToWorldMatrix(), rebuilt(child)));
 }
