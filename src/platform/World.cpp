@@ -532,10 +532,11 @@ void World::FlushDestroyed() {
 }
 
 void World::DestroySceneObjects(int sceneHandle) {
-    std::vector<GameObject*> roots;
+    // Marked as found, without a list of roots first: a root's tree mostly
+    // follows it in the list, so the walk then finds it cached instead of
+    // reading a big level from memory twice. Marking changes no list.
     for (GameObject* g : m_objectList)
-        if (g && !g->parent() && g->m_scene == sceneHandle) roots.push_back(g);
-    for (GameObject* g : roots) Destroy(g);
+        if (g && !g->parent() && g->m_scene == sceneHandle) Destroy(g);
     FlushDestroyed();
 }
 
