@@ -10,7 +10,9 @@
 // `submit_us` counter is Submit (uploads, state, draw calls, the UI) with the
 // GL work finished outside the timed region; on a machine without a GPU it
 // still holds the software driver's vertex processing, which runs inside the
-// draw calls, so it says more about the driver than about this code.
+// draw calls, so it says more about the driver than about this code. It
+// also evicts a level frame's caches and not the empty scene's, so the
+// `_cold` pair overwrites them after every Submit: both frames start cold.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -188,8 +190,6 @@ BENCHMARK_CAPTURE(BM_Render, level_follow_camera_moving, Scene::Level, false)
     ->Iterations(400)
     ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
-
 // Both frames from caches overwritten after the last frame's Submit.
 BENCHMARK_CAPTURE(BM_Render, empty_cold, Scene::Empty, true)
     ->Args({0, 0})
@@ -201,3 +201,5 @@ BENCHMARK_CAPTURE(BM_Render, level_follow_camera_cold, Scene::Level, true)
     ->UseManualTime()
     ->Iterations(400)
     ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
