@@ -148,8 +148,8 @@ void GameObject::MarkTransformChanged() {
 void GameObject::MarkMoved() {
     // A move that keeps the turn and size changes only the matrix's last
     // column: a root's holds its position as it is (see Mat4::TRS), a
-    // child's is its parent's matrix times that position, summed as the
-    // product sums it. Rewriting that column gives the bits a rebuild
+    // child's is its parent's matrix times that position, summed by the
+    // product's own code. Rewriting that column gives the bits a rebuild
     // gives, without one per moved object. A clean matrix means the
     // parent's is clean too: its every change dirties the children.
     const bool keep = !m_worldDirty && (!m_parent || !m_parent->m_worldDirty);
@@ -162,7 +162,7 @@ void GameObject::MarkMoved() {
         m_worldMatrix(2, 3) = p.z;
     } else {
         const Mat4& up = m_parent->m_worldMatrix;
-        for (int row = 0; row < 4; ++row) m_worldMatrix(row, 3) = Mat4::RowTimesPoint(up, row, p);
+        for (int row = 0; row < 4; ++row) m_worldMatrix(row, 3) = Mat4::RowTimes(up, row, p.x, p.y, p.z, 1);
     }
     m_worldDirty = false;
 }

@@ -134,11 +134,7 @@ Mat4 Mat4::Ortho(float l, float rt, float b, float t, float n, float f) {
 Mat4 Mat4::operator*(const Mat4& o) const {
     Mat4 r;
     for (int c = 0; c < 4; ++c)
-        for (int rw = 0; rw < 4; ++rw) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += (*this)(rw, k) * o(k, c);
-            r(rw, c) = s;
-        }
+        for (int rw = 0; rw < 4; ++rw) r(rw, c) = RowTimes(*this, rw, o(0, c), o(1, c), o(2, c), o(3, c));
     return r;
 }
 

@@ -146,15 +146,15 @@ struct Mat4 {
     static Mat4 Perspective(float fovYDegrees, float aspect, float nearClip, float farClip);
     static Mat4 Ortho(float left, float right, float bottom, float top, float nearClip, float farClip);
     Mat4 operator*(const Mat4& o) const;
-    // Row `row` of `a` times (p, 1), summed in the order the product sums a
-    // column (so the same bits as its last column when the right matrix's
-    // last column is (p, 1)).
-    static float RowTimesPoint(const Mat4& a, int row, Vec3 p) {
+    // Row `row` of `a` times the column (x, y, z, w): one entry of the
+    // product, which sums them this way, so a caller that needs one column
+    // of a product gets the product's bits.
+    static float RowTimes(const Mat4& a, int row, float x, float y, float z, float w) {
         float s = 0;
-        s += a(row, 0) * p.x;
-        s += a(row, 1) * p.y;
-        s += a(row, 2) * p.z;
-        s += a(row, 3) * 1.0f;
+        s += a(row, 0) * x;
+        s += a(row, 1) * y;
+        s += a(row, 2) * z;
+        s += a(row, 3) * w;
         return s;
     }
     Mat4 Inverse() const;
