@@ -20,6 +20,9 @@ constexpr int kSurvivorScene = -1;
 
 class GameObject final : public Object {
 public:
+    using ChildList = std::vector<GameObject*, PoolAllocator<GameObject*>>;
+    using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+
     GameObject(World& world, std::string name);
     ~GameObject() override;
 
@@ -40,7 +43,7 @@ public:
 
     // --- hierarchy
     GameObject* parent() const { return m_parent; }
-    const std::vector<GameObject*>& children() const { return m_children; }
+    const ChildList& children() const { return m_children; }
     int childCount() const { return static_cast<int>(m_children.size()); }
     GameObject* GetChild(int index) const;
     // Keeps the world pose when `worldPositionStays`, else keeps the local pose.
@@ -109,7 +112,7 @@ public:
     }
     // Adds an already-made component (the scene loader's path).
     Component& Attach(std::unique_ptr<Component> c);
-    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+    const ComponentList& components() const { return m_components; }
 
     template <class T>
     T* GetComponent() const {
@@ -168,8 +171,8 @@ private:
     // object's first cache line (with the Object's fields), the rest of the
     // destruction the second. A big level's objects are not in the cache
     // when it is left.
-    std::vector<GameObject*> m_children;
-    std::vector<std::unique_ptr<Component>> m_components;
+    ChildList m_children;
+    ComponentList m_components;
     GameObject* m_parent = nullptr;
     int m_slot = -1;  // in the World's object lists
     bool m_activeSelf = true;

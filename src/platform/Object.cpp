@@ -36,4 +36,6 @@ void LifeTable::Release(const Lifeline& life) {
 
 Object::Object() : m_instanceId(g_nextId++), m_lifeline(LifeTable::Take(this)) {}
 
-Object::~Object() { LifeTable::Release(m_lifeline); }
+Object::~Object() {
+    if (!m_lifeEnded) LifeTable::Release(m_lifeline);
+}

@@ -75,8 +75,16 @@ public:
 protected:
     friend class World;
     bool m_destroyPending = false;
+    // Ends the lifeline now, so that the object's own destruction later need
+    // not look its place up again: on a big level that place is no longer
+    // cached by then. The lifeline itself stays, and reads dead.
+    void EndLife() {
+        LifeTable::Release(m_lifeline);
+        m_lifeEnded = true;
+    }
 
 private:
+    bool m_lifeEnded = false;
     int m_instanceId;
     Lifeline m_lifeline;
 };

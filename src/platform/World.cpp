@@ -190,7 +190,7 @@ void World::RunAwake(GameObject& root) {
         }
         QueueStart(*c);
     }
-    std::vector<GameObject*> kids = root.m_children;
+    GameObject::ChildList kids = root.m_children;
     for (GameObject* ch : kids) RunAwake(*ch);
 }
 
@@ -210,7 +210,7 @@ void World::NotifyActiveChanged(GameObject& root, bool nowActive) {
                     c->OnEnable();
                 }
             }
-            std::vector<GameObject*> kids = g.m_children;
+            GameObject::ChildList kids = g.m_children;
             for (GameObject* ch : kids) enable(*ch);
         };
         enable(root);
@@ -221,7 +221,7 @@ void World::NotifyActiveChanged(GameObject& root, bool nowActive) {
                     c->m_enabledCalled = false;
                     c->OnDisable();
                 }
-            std::vector<GameObject*> kids = g.m_children;
+            GameObject::ChildList kids = g.m_children;
             for (GameObject* ch : kids)
                 if (ch->m_activeSelf) disable(*ch);
         };
@@ -450,13 +450,13 @@ void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
     }
     for (auto& c : g->m_components) DetachComponent(c.get());
     for (auto& c : g->m_components) {
-        LifeTable::Release(c->lifeline());
+        c->EndLife();
         m_dying.push_back(std::move(c));
     }
     // The lists' memory goes now, while it is in the cache, rather than in
     // the freeing walk.
-    std::vector<std::unique_ptr<Component>>().swap(g->m_components);
-    if (g->m_children.empty()) std::vector<GameObject*>().swap(g->m_children);
+    GameObject::ComponentList().swap(g->m_components);
+    if (g->m_children.empty()) GameObject::ChildList().swap(g->m_children);
     if (g->m_parent) {
         if (g->m_parent != dyingParent) {
             auto& sib = g->m_parent->m_children;
@@ -466,7 +466,7 @@ void World::DestroyTree(GameObject* g, GameObject* dyingParent) {
         g->RefreshActiveInHierarchy();
     }
     // References read empty from here on, as they will once it is freed.
-    LifeTable::Release(g->lifeline());
+    g->EndLife();
     // It stays owned by m_objects (its entry in m_objectList reads null)
     // until FreeDestroyed.
     m_objectList[static_cast<std::size_t>(g->m_slot)] = nullptr;
@@ -516,7 +516,7 @@ void World::FlushDestroyed() {
             } else if (auto* c = dynamic_cast<Component*>(o)) {
                 GameObject& owner = c->gameObject();
                 DetachComponent(c);
-                LifeTable::Release(o->lifeline());
+                o->EndLife();
                 auto& list = owner.m_components;
                 auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
                 if (it != list.end()) {

@@ -217,7 +217,8 @@ std::vector<BaseElement*> GridGroup::GetBaseElmentsByGridAddPoint(const Grid& gr
 
 void GridGroup::DestroyChindrens() {
     // Collected first: destroying detaches the child from the list being walked.
-    std::vector<GameObject*> children = gameObject().children();
+    const auto& kids = gameObject().children();
+    std::vector<GameObject*> children(kids.begin(), kids.end());
     for (GameObject* child : children) gameObject().world().DestroyImmediate(child);
 }
 
