@@ -60,9 +60,10 @@ def ratio(a, b):
 
 
 sim = run("bench_simulation", "SimulationFrame")
-# The linearity figures are the median of three runs: on a shared machine a
-# single run of these moves by tens of percent.
-sim.update(run("bench_simulation", "LeaveLevel|DestroyObjects|Handlers", repetitions=3))
+# The linearity figures are the median of five runs: on a shared machine a
+# single run of these moves by tens of percent, and the median of three still
+# crossed the goal's line now and then.
+sim.update(run("bench_simulation", "LeaveLevel|DestroyObjects|Handlers", repetitions=5))
 f1k, f100k = time(sim, "BM_SimulationFrame/1000"), time(sim, "BM_SimulationFrame/100000")
 figure("simulation frame, 100k elements (us)", f100k and f100k * 1e6, "<= 170", lambda v: v <= 170, "{:.1f}")
 figure("simulation frame, 100k / 1k", ratio(f100k, f1k), "<= 3", lambda v: v <= 3)
