@@ -80,6 +80,12 @@ for what, name, small, big in [
     if name in ("BM_LeaveLevel", "BM_DestroyObjects"):
         figure("  the same, starting with the set-up's objects cached",
                ratio(time(sim, f"{name}Warm/{big}"), time(sim, f"{name}Warm/{small}")), "(reference)", None)
+    # 10k roots' objects fit in the last-level cache once the first pass has
+    # read them, and 100k roots' do not; from 100k to 1M neither does, which
+    # leaves the cost of the work itself.
+    if name == "BM_DestroyObjects":
+        figure("  the same, 1M / 100k (neither in the cache)",
+               ratio(time(sim, f"{name}/1000000/iterations:3"), time(sim, f"{name}/{big}")), "(reference)", None)
     # Removal in any other order goes through the bus's index.
     if name == "BM_RegisterUnregisterHandlers":
         for order in ("Reversed", "Shuffled"):

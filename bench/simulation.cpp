@@ -204,6 +204,8 @@ BENCHMARK(BM_SimulationFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 BENCHMARK(BM_LeaveLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LeaveLevelWarm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DestroyObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+// Three million objects, for the reference beyond the cache: fewer rounds.
+BENCHMARK(BM_DestroyObjects)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DestroyObjectsWarm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RegisterUnregisterHandlers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterUnregisterHandlersReversed)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
