@@ -63,7 +63,7 @@ sim = run("bench_simulation", "SimulationFrame")
 # The linearity figures are the median of five runs: on a shared machine a
 # single run of these moves by tens of percent, and the median of three still
 # crossed the goal's line now and then.
-sim.update(run("bench_simulation", "LeaveLevel|DestroyObjects|Handlers", repetitions=5))
+sim.update(run("bench_simulation", "LeaveLevel|DestroyObjects|MemorySweeps|Handlers", repetitions=5))
 f1k, f100k = time(sim, "BM_SimulationFrame/1000"), time(sim, "BM_SimulationFrame/100000")
 figure("simulation frame, 100k elements (us)", f100k and f100k * 1e6, "<= 170", lambda v: v <= 170, "{:.1f}")
 figure("simulation frame, 100k / 1k", ratio(f100k, f1k), "<= 3", lambda v: v <= 3)
@@ -86,6 +86,12 @@ for what, name, small, big in [
     if name == "BM_DestroyObjects":
         figure("  the same, 1M / 100k (neither in the cache)",
                ratio(time(sim, f"{name}/1000000/iterations:3"), time(sim, f"{name}/{big}")), "(reference)", None)
+        # What the machine itself gives for passes over that much memory
+        # with no work in them: the floor under a three-pass destruction.
+        for passes, what in ((1, "one write pass"), (3, "three write passes")):
+            figure(f"  plain memory of the same size, {what}, 100k / 10k",
+                   ratio(time(sim, f"BM_MemorySweeps/100000/{passes}/iterations:10"),
+                         time(sim, f"BM_MemorySweeps/10000/{passes}/iterations:10")), "(reference)", None)
     # Removal in any other order goes through the bus's index.
     if name == "BM_RegisterUnregisterHandlers":
         for order in ("Reversed", "Shuffled"):

@@ -166,6 +166,31 @@ void DestroyObjects(benchmark::State& state, bool cold) {
 void BM_DestroyObjects(benchmark::State& state) { DestroyObjects(state, true); }
 void BM_DestroyObjectsWarm(benchmark::State& state) { DestroyObjects(state, false); }
 
+// The machine's own figure for the destroy ratio: as many blocks of a
+// GameObject's size as the destroy case makes, written once each per pass
+// after the same cache overwrite. One pass is a single sweep across the
+// last-level cache; three are the least a destruction's three reads of each
+// object (mark, tree, freeing walk) can cost, with no work in them at all.
+void BM_MemorySweeps(benchmark::State& state) {
+    struct alignas(64) Block {
+        unsigned char bytes[sizeof(GameObject)];
+    };
+    const auto count = static_cast<std::size_t>(3 * state.range(0));
+    const int passes = static_cast<int>(state.range(1));
+    std::vector<Block> blocks(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (Block& b : blocks) b.bytes[0] = 0;  // written last, like the set-up's objects
+        Bench::EvictCaches();
+        state.ResumeTiming();
+        for (int p = 0; p < passes; ++p) {
+            for (Block& b : blocks) ++b.bytes[0];
+            benchmark::ClobberMemory();  // keeps the passes apart
+        }
+    }
+    if (blocks.front().bytes[0] != passes) state.SkipWithError("a pass was lost");
+}
+
 class Listener {
 public:
     void On(LocalMessageType, const std::any&) { ++calls; }
@@ -207,6 +232,13 @@ BENCHMARK(BM_DestroyObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisec
 // Three million objects, for the reference beyond the cache: fewer rounds.
 BENCHMARK(BM_DestroyObjects)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DestroyObjectsWarm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MemorySweeps)
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({10000, 3})
+    ->Args({100000, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_RegisterUnregisterHandlers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterUnregisterHandlersReversed)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterUnregisterHandlersShuffled)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
