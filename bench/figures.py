@@ -88,7 +88,7 @@ for what, name, small, big in [
                ratio(time(sim, f"{name}/1000000/iterations:3"), time(sim, f"{name}/{big}")), "(reference)", None)
         # What the machine itself gives for passes over that much memory
         # with no work in them: the floor under a three-pass destruction.
-        for passes, what in ((1, "one write pass"), (3, "three write passes")):
+        for passes, what in ((1, "one write pass"), (2, "two write passes"), (3, "three write passes")):
             figure(f"  plain memory of the same size, {what}, 100k / 10k",
                    ratio(time(sim, f"BM_MemorySweeps/100000/{passes}/iterations:10"),
                          time(sim, f"BM_MemorySweeps/10000/{passes}/iterations:10")), "(reference)", None)

@@ -170,7 +170,9 @@ void BM_DestroyObjectsWarm(benchmark::State& state) { DestroyObjects(state, fals
 // GameObject's size as the destroy case makes, written once each per pass
 // after the same cache overwrite. One pass is a single sweep across the
 // last-level cache; three are the least a destruction's three reads of each
-// object (mark, tree, freeing walk) can cost, with no work in them at all.
+// object (mark, tree, freeing walk) can cost, with no work in them at all;
+// two, what a destruction freeing as it goes would still read (the mark at
+// Destroy, the rest at the frame's end).
 void BM_MemorySweeps(benchmark::State& state) {
     struct alignas(64) Block {
         unsigned char bytes[sizeof(GameObject)];
@@ -235,6 +237,8 @@ BENCHMARK(BM_DestroyObjectsWarm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMill
 BENCHMARK(BM_MemorySweeps)
     ->Args({10000, 1})
     ->Args({100000, 1})
+    ->Args({10000, 2})
+    ->Args({100000, 2})
     ->Args({10000, 3})
     ->Args({100000, 3})
     ->Unit(benchmark::kMillisecond)
