@@ -1,7 +1,8 @@
 // The core's cost on generated levels of 1k, 10k and 100k elements, side by
 // side: one simulation frame during a run, leaving the level, destroying N
-// objects, registering and removing N event handlers. Heap allocations made
-// inside the timed frames are counted.
+// objects, registering and removing N event handlers, and plain memory swept
+// like the destroyed objects for reference. Heap allocations made inside the
+// timed frames are counted.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
